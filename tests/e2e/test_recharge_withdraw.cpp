@@ -1,0 +1,159 @@
+// Recharge and withdrawal requests against the real platform server: a request filed through the
+// client's dialogs shows as pending in its list, the administrator's review on the server turns it
+// into a success, and the balances the server reports afterwards carry the money.
+#include "model/uCommonVarConst.h"
+#include "screens/account/ufrmRechargeInfo.h"
+#include "screens/account/ufrmRechargeRequest.h"
+#include "screens/account/ufrmWithdrawInfo.h"
+#include "screens/account/ufrmWithdrawRequest.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TestServices.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+const QString Password = QStringLiteral("demo123");
+
+TChannelSettings channelTo(int port) {
+    TChannelSettings settings;
+    settings.host = QStringLiteral("127.0.0.1");
+    settings.port = port;
+    settings.totalTimeoutMs = 15'000;
+    return settings;
+}
+
+// The process-wide current user becomes `name`, filled from the server's login reply.
+bool logIn(const TServices& services, const QString& name) {
+    TUserInfo& user = CurrentUser();
+    user.Clear();
+    user.Fusername = name;
+    user.Fuserpass = Password;
+    const auto reply = SendCommand(services, nullptr, cmLogin, {}, QStringLiteral("登录失败，请稍后再试！"));
+    if (!reply || !reply->done()) return false;
+    FillUserInfoFromLoginReply(user, reply->object);
+    return user.Fid > 0;
+}
+
+// The available balance the dashboard command reports for the current user; -1 when it fails.
+double basicBalance(const TServices& services) {
+    const auto reply = SendCommand(services, nullptr, cmGetBasicInfo, {}, QStringLiteral("获取基本信息失败，请稍后再试！"));
+    if (!reply || !reply->done()) return -1;
+    const auto records = ReplyRecords(reply->object);
+    if (records.empty()) return -1;
+    TBasicInfo info;
+    ReadBasicInfo(*records.front(), info);
+    return info.Faccountbalance;
+}
+
+// The id of the newest request of `kind` ("recharge" or "withdraw") of `user`, from the admin listing.
+QString newestRequestId(const ServerProcess& server, const QString& kind, const QString& user) {
+    QString listing;
+    if (server.admin({QStringLiteral("list-requests")}, &listing) != 0) return {};
+    const QRegularExpression line(QStringLiteral(R"(^%1 (\d+) \w+ user=%2 )").arg(kind, QRegularExpression::escape(user)),
+                                  QRegularExpression::MultilineOption);
+    QString id;
+    for (auto it = line.globalMatch(listing); it.hasNext();) id = it.next().captured(1);
+    return id;
+}
+
+QStringList firstRow(const TListView* list) {
+    QStringList cells;
+    for (int column = 0; column < list->columnCount(); ++column) cells.append(list->cellText(0, column));
+    return cells;
+}
+} // namespace
+
+class TestRechargeWithdraw : public QObject {
+    Q_OBJECT
+private slots:
+    void rechargeIsReviewedAndCredited() {
+        ServerProcess server(true);
+        QVERIFY2(server.start(), qPrintable(server.errorText()));
+        TestServices t(channelTo(server.port()));
+        QVERIFY(logIn(t.services, QStringLiteral("demo2")));
+        const double before = basicBalance(t.services);
+        QVERIFY(before >= 0);
+
+        TfrmRechargeRequest request(t.services);
+        request.edt_money->setText(QStringLiteral("88.5"));
+        request.edt_tradeid->setText(QStringLiteral("2016040121001004550000000099"));
+        t.prompter.yesNoAnswers = {true};
+        request.btn_Apply->click();
+        QCOMPARE(t.prompter.lastText(), QStringLiteral("恭喜，充值申请提交成功，请等待管理员审核！"));
+
+        // The same trade number again is refused by the server, with its reason appended.
+        t.prompter.yesNoAnswers = {true};
+        request.btn_Apply->click();
+        QVERIFY(t.prompter.lastText().startsWith(QStringLiteral("充值申请提交失败")));
+        QVERIFY(t.prompter.lastText().size() > QStringLiteral("充值申请提交失败").size());
+
+        TfrmRechargeInfo list(t.services);
+        list.btn_refreshrecharge->click();
+        QStringList row = firstRow(list.lv_recharge);
+        QCOMPARE(row.at(0), QStringLiteral("1"));
+        QCOMPARE(row.at(1), QStringLiteral("88.50"));
+        QCOMPARE(row.at(3), QStringLiteral("2016040121001004550000000099"));
+        QCOMPARE(row.at(5), QStringLiteral("-"));
+        QCOMPARE(row.at(6), QStringLiteral("未处理"));
+        QCOMPARE(basicBalance(t.services), before);
+
+        const QString id = newestRequestId(server, QStringLiteral("recharge"), QStringLiteral("demo2"));
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(server.admin({QStringLiteral("review-recharge"), id, QStringLiteral("approve")}), 0);
+
+        list.btn_refreshrecharge->click();
+        row = firstRow(list.lv_recharge);
+        QCOMPARE(row.at(6), QStringLiteral("充值成功"));
+        QVERIFY(row.at(5) != QStringLiteral("-"));
+        QCOMPARE(basicBalance(t.services), before + 88.5);
+    }
+
+    void commissionWithdrawalIsReviewedAndPaid() {
+        ServerProcess server(true);
+        QVERIFY2(server.start(), qPrintable(server.errorText()));
+        TestServices t(channelTo(server.port()));
+        // demo1 invited demo3 and has an Alipay account bound.
+        QVERIFY(logIn(t.services, QStringLiteral("demo1")));
+        const double before = CurrentUser().Finviteaccountbalance;
+        QVERIFY(before >= 4.5);
+
+        TfrmWithdrawRequest request(t.services);
+        request.edt_TixianAmount->setText(QStringLiteral("4.5"));
+        request.btn_Apply->click();
+        QCOMPARE(t.prompter.lastText(), QStringLiteral("恭喜，提现申请提交成功，请等待管理员审核！"));
+        QCOMPARE(CurrentUser().Finviteaccountbalance, before - 4.5);
+
+        // More than what is left is stopped by the client before anything is sent.
+        request.edt_TixianAmount->setText(QString::number(before));
+        request.btn_Apply->click();
+        QCOMPARE(t.prompter.lastText(), QStringLiteral("你的可提现推广提成不足，无法提现！"));
+
+        TfrmWithdrawInfo list(t.services);
+        list.btn_refreshwithdraw->click();
+        QStringList row = firstRow(list.lv_withdraw);
+        QCOMPARE(row.at(0), QStringLiteral("1"));
+        QCOMPARE(row.at(1), QStringLiteral("  4.50 元"));
+        QCOMPARE(row.at(3), QStringLiteral("-"));
+        QCOMPARE(row.at(4), QStringLiteral("未处理"));
+
+        const QString id = newestRequestId(server, QStringLiteral("withdraw"), QStringLiteral("demo1"));
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(server.admin({QStringLiteral("review-withdraw"), id, QStringLiteral("approve")}), 0);
+
+        list.btn_refreshwithdraw->click();
+        row = firstRow(list.lv_withdraw);
+        QCOMPARE(row.at(4), QStringLiteral("提现成功"));
+        QVERIFY(row.at(3) != QStringLiteral("-"));
+
+        // A new login reads the commission balance the server now holds.
+        QVERIFY(logIn(t.services, QStringLiteral("demo1")));
+        QCOMPARE(CurrentUser().Finviteaccountbalance, before - 4.5);
+    }
+};
+
+QTEST_MAIN(TestRechargeWithdraw)
+#include "test_recharge_withdraw.moc"
