@@ -1,10 +1,11 @@
 // quorvane-server: the local platform server.
-//   quorvane-server [--address A] [--port P] [--db PATH|URI] [--seed-demo]
+//   quorvane-server [--address A] [--port P] [--db PATH|URI] [--log FILE] [--seed-demo] ...
 //   quorvane-server admin --db PATH|URI review-recharge|review-withdraw|advance-clock|list-requests ...
+#include "server/PlatformHttpServer.h"
+#include "server/RequestLog.h"
 #include "server/uDemoSeed.h"
 #include "server/uPlatformService.h"
 #include "server/uServerAdmin.h"
-#include "server/uServerHttp.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,20 +13,41 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
 
 const char* const Usage =
-    "usage: quorvane-server [--address ADDRESS] [--port PORT] [--db PATH|URI] [--seed-demo]\n"
+    "usage: quorvane-server [--address ADDRESS] [--port PORT] [--db PATH|URI] [--log FILE] [--seed-demo]\n"
+    "                       [--header-timeout S] [--idle-timeout S] [--max-connections-per-address N]\n"
+    "                       [--workers N] [--trust-proxy-header]\n"
     "       quorvane-server admin --db PATH|URI ACTION ...   (quorvane-server admin for the actions)\n"
     "  --address   address to listen on (default 127.0.0.1)\n"
     "  --port      port to listen on (default 10086; 0 picks a free port)\n"
     "  --db        SQLite database file, created on first start (default quorvane-server.sqlite), or a\n"
     "              PostgreSQL database as postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME (for a Unix\n"
     "              socket: postgresql:///DBNAME?host=/run/postgresql); the schema is brought up to date\n"
-    "  --seed-demo add the demo accounts and data unless they are already there\n";
+    "  --log       append one line per request to FILE (default: standard error)\n"
+    "  --seed-demo add the demo accounts and data unless they are already there\n"
+    "  --header-timeout  seconds a connection has to send a whole request header (default 5)\n"
+    "  --idle-timeout    seconds a kept-alive connection may wait for its next request (default 15)\n"
+    "  --max-connections-per-address  open connections one client address may hold (default 32; 0: no cap)\n"
+    "  --workers   threads that run commands (default 8)\n"
+    "  --trust-proxy-header  behind a proxy on this machine: the client's address is the X-Real-IP\n"
+    "                        header of requests that come from a loopback address\n"
+    "  --test-password-iterations N  tests only: PBKDF2 iterations of new password hashes\n";
+
+// The server holds a descriptor per open connection: as many as the system lets it.
+void raiseDescriptorLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
 
 } // namespace
 
@@ -37,21 +59,45 @@ int main(int argc, char** argv) {
     QString address = QStringLiteral("127.0.0.1");
     int port = 10086;
     QString dbPath = QStringLiteral("quorvane-server.sqlite");
+    QString logPath;
     bool seed = false;
+    HttpServerOptions http;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args.at(i);
         const bool hasValue = i + 1 < args.size();
+        // A whole number within [low, high] from the next argument, or the usage and exit code 2.
+        auto number = [&](int low, int high, int& target) {
+            bool ok = false;
+            const int value = args.at(++i).toInt(&ok);
+            if (!ok || value < low || value > high) {
+                std::cerr << "invalid value for " << arg.toStdString() << '\n' << Usage;
+                return false;
+            }
+            target = value;
+            return true;
+        };
         if (arg == QLatin1String("--address") && hasValue) {
             address = args.at(++i);
         } else if (arg == QLatin1String("--port") && hasValue) {
-            bool ok = false;
-            port = args.at(++i).toInt(&ok);
-            if (!ok || port < 0 || port > 65535) {
-                std::cerr << "invalid port\n" << Usage;
-                return 2;
-            }
+            if (!number(0, 65535, port)) return 2;
         } else if (arg == QLatin1String("--db") && hasValue) {
             dbPath = args.at(++i);
+        } else if (arg == QLatin1String("--log") && hasValue) {
+            logPath = args.at(++i);
+        } else if (arg == QLatin1String("--header-timeout") && hasValue) {
+            if (!number(1, 3600, http.headerTimeoutSeconds)) return 2;
+        } else if (arg == QLatin1String("--idle-timeout") && hasValue) {
+            if (!number(1, 3600, http.idleTimeoutSeconds)) return 2;
+        } else if (arg == QLatin1String("--max-connections-per-address") && hasValue) {
+            if (!number(0, 100000, http.maxConnectionsPerAddress)) return 2;
+        } else if (arg == QLatin1String("--workers") && hasValue) {
+            if (!number(1, 256, http.workerThreads)) return 2;
+        } else if (arg == QLatin1String("--trust-proxy-header")) {
+            http.trustProxyHeader = true;
+        } else if (arg == QLatin1String("--test-password-iterations") && hasValue) {
+            int iterations = 0;
+            if (!number(1, PasswordIterations, iterations)) return 2;
+            SetPasswordIterationsForTesting(iterations);
         } else if (arg == QLatin1String("--seed-demo")) {
             seed = true;
         } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
@@ -70,12 +116,15 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    raiseDescriptorLimit();
 
     try {
+        std::unique_ptr<RequestLog> log =
+            logPath.isEmpty() ? std::make_unique<RequestLog>() : std::make_unique<RequestLog>(logPath);
         TServerDb db(dbPath);
         if (seed) std::cout << SeedDemo(db).toStdString() << std::endl;
         TPlatformService service(db);
-        TPlatformHttpServer server(service);
+        PlatformHttpServer server(service, http, log.get());
         const int bound = server.bind(address, port);
         if (bound <= 0) {
             std::cerr << "cannot listen on " << address.toStdString() << ':' << port << '\n';
