@@ -1,6 +1,6 @@
 // quorvane-server: the local platform server.
-//   quorvane-server [--address A] [--port P] [--db PATH] [--log FILE] [--seed-demo] ...
-//   quorvane-server admin --db PATH review-recharge|review-withdraw|advance-clock|list-requests ...
+//   quorvane-server [--address A] [--port P] [--db PATH|URI] [--log FILE] [--seed-demo] ...
+//   quorvane-server admin --db PATH|URI review-recharge|review-withdraw|advance-clock|list-requests ...
 #include "server/PlatformHttpServer.h"
 #include "server/RequestLog.h"
 #include "server/uDemoSeed.h"
@@ -21,13 +21,15 @@
 namespace {
 
 const char* const Usage =
-    "usage: quorvane-server [--address ADDRESS] [--port PORT] [--db PATH] [--log FILE] [--seed-demo]\n"
+    "usage: quorvane-server [--address ADDRESS] [--port PORT] [--db PATH|URI] [--log FILE] [--seed-demo]\n"
     "                       [--header-timeout S] [--idle-timeout S] [--max-connections-per-address N]\n"
     "                       [--workers N] [--trust-proxy-header]\n"
-    "       quorvane-server admin --db PATH ACTION ...   (quorvane-server admin for the actions)\n"
+    "       quorvane-server admin --db PATH|URI ACTION ...   (quorvane-server admin for the actions)\n"
     "  --address   address to listen on (default 127.0.0.1)\n"
     "  --port      port to listen on (default 10086; 0 picks a free port)\n"
-    "  --db        SQLite database file, created on first start (default quorvane-server.sqlite)\n"
+    "  --db        SQLite database file, created on first start (default quorvane-server.sqlite), or a\n"
+    "              PostgreSQL database as postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME (for a Unix\n"
+    "              socket: postgresql:///DBNAME?host=/run/postgresql); the schema is brought up to date\n"
     "  --log       append one line per request to FILE (default: standard error)\n"
     "  --seed-demo add the demo accounts and data unless they are already there\n"
     "  --header-timeout  seconds a connection has to send a whole request header (default 5)\n"
