@@ -1,10 +1,9 @@
 #include "remote/uHttpClient.h"
 
+#include "remote/RuntimeLibraries.h"
 #include "remote/uCipher.h"
 #include "remote/uCommaText.h"
 
-#include <curl/curl.h>
-#include <dlfcn.h>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,55 +22,6 @@ struct CallRecord {
     bool success = false;
     QString errorText;
 };
-
-// libcurl is loaded on the first request, not with the program: it brings some twenty libraries
-// of its own, and loading them (symbol binding above all) would come before the first window.
-// Loaded with its symbols kept local, so that the libraries the program starts with never search it.
-struct CurlLibrary {
-    CURL* (*easy_init)();
-    CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
-    CURLcode (*easy_perform)(CURL*);
-    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
-    void (*easy_cleanup)(CURL*);
-    const char* (*easy_strerror)(CURLcode);
-    CURLcode (*global_init)(long);
-};
-
-constexpr const char* CurlLibraryName = "libcurl.so.4";
-
-template <class TFunction> bool resolve(void* library, const char* name, TFunction& function) {
-    function = reinterpret_cast<TFunction>(dlsym(library, name));
-    return function != nullptr;
-}
-
-// The library, or null with `failure` saying why; loaded and set up once per process.
-const CurlLibrary* curlLibrary(QString& failure) {
-    static QString loadFailure;
-    static const CurlLibrary* const library = []() -> const CurlLibrary* {
-        void* handle = dlopen(CurlLibraryName, RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            loadFailure = QString::fromLocal8Bit(dlerror());
-            return nullptr;
-        }
-        static CurlLibrary curl{};
-        const bool complete = resolve(handle, "curl_easy_init", curl.easy_init) &&
-                              resolve(handle, "curl_easy_setopt", curl.easy_setopt) &&
-                              resolve(handle, "curl_easy_perform", curl.easy_perform) &&
-                              resolve(handle, "curl_easy_getinfo", curl.easy_getinfo) &&
-                              resolve(handle, "curl_easy_cleanup", curl.easy_cleanup) &&
-                              resolve(handle, "curl_easy_strerror", curl.easy_strerror) &&
-                              resolve(handle, "curl_global_init", curl.global_init);
-        if (!complete) {
-            loadFailure = QString::fromLocal8Bit(dlerror());
-            return nullptr;
-        }
-        curl.global_init(CURL_GLOBAL_DEFAULT);
-        return &curl;
-    }();
-    if (!library)
-        failure = QStringLiteral("无法加载网络库%1：%2").arg(QString::fromLatin1(CurlLibraryName), loadFailure);
-    return library;
-}
 
 size_t writeBody(char* data, size_t size, size_t count, void* user) {
     static_cast<CallRecord*>(user)->response.append(data, size * count);
@@ -182,7 +132,7 @@ bool ExecRemoteProc(QWidget* owner, QStringList* head, const QStringList* data, 
         errorText = QStringLiteral("返回值未指定");
         return false;
     }
-    const CurlLibrary* curl = curlLibrary(errorText);
+    const CurlLibrary* curl = LoadCurlLibrary(errorText);
     if (!curl) return false;
 
     head->append(QStringLiteral("%1=%2").arg(QStringLiteral("head_clienttype")).arg(clientType));

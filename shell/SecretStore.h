@@ -1,7 +1,8 @@
 #pragma once
-// The desktop's secret store (the Secret Service over D-Bus, or KWallet) through QtKeychain: where the
-// saved password is kept when the desktop offers a store. Entries belong to the service
-// "quorvane-client" and are keyed by the user name.
+// The desktop's secret store: where the saved password is kept when the desktop offers a store. On Linux
+// the Secret Service over D-Bus, or KWallet, through QtKeychain (SecretStore.cpp); on Windows the
+// credential manager (SecretStoreWindows.cpp). Entries belong to the service "quorvane-client" and are
+// keyed by the user name.
 #include <QObject>
 #include <QString>
 #include <functional>

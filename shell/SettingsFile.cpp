@@ -1,6 +1,7 @@
 #include "shell/SettingsFile.h"
 
 #include "shell/IniDocument.h"
+#include "shell/Platform.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,8 +25,7 @@ QString SettingsFilePathFor(const QString& executablePath, bool folderWritable, 
 
 QString DefaultSettingsFilePath() {
     const QString executable = QCoreApplication::applicationFilePath();
-    const QFileInfo folder(QFileInfo(executable).absolutePath());
-    return SettingsFilePathFor(executable, folder.isDir() && folder.isWritable(),
+    return SettingsFilePathFor(executable, CanWriteInFolder(QFileInfo(executable).absolutePath()),
                                QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
 }
 
