@@ -2,15 +2,11 @@
 
 #include "remote/uCipher.h"
 #include "remote/uCommaText.h"
+#include "tests/support/Sockets.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 ScriptedReply ScriptedReply::json(const nlohmann::json& object) {
     return enciphered(QString::fromStdString(object.dump()), ChannelKey);
@@ -44,9 +40,9 @@ QString RecordedRequest::dataValue(const QString& name) const { return ValueOfLi
 
 ScriptedServer::ScriptedServer() {
     m_default = ScriptedReply::json({{"returncode", 1}, {"returnmsg", ""}});
-    m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+    m_listen = OpenSocket(AF_INET, SOCK_STREAM);
     int yes = 1;
-    ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof yes);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -67,7 +63,7 @@ ScriptedServer::~ScriptedServer() {
     m_stopSignal.notify_all();
     m_acceptThread.join();
     for (std::thread& connection : m_connections) connection.join();
-    ::close(m_listen);
+    CloseSocket(m_listen);
 }
 
 ChannelSettings ScriptedServer::settings(int totalTimeoutMs) const {
@@ -117,23 +113,23 @@ bool ScriptedServer::waitOrStop(int delayMs) {
 void ScriptedServer::acceptLoop() {
     while (!m_stop) {
         pollfd descriptor{m_listen, POLLIN, 0};
-        if (::poll(&descriptor, 1, 50) <= 0) continue;
-        const int socket = ::accept(m_listen, nullptr, nullptr);
-        if (socket < 0) continue;
+        if (PollSockets(&descriptor, 1, 50) <= 0) continue;
+        const SocketHandle socket = ::accept(m_listen, nullptr, nullptr);
+        if (socket == NoSocket) continue;
         std::lock_guard lock(m_mutex);
         m_connections.emplace_back([this, socket] { serve(socket); });
     }
 }
 
 namespace {
-bool readMore(int socket, QByteArray& buffer, const std::atomic<bool>& stop) {
+bool readMore(SocketHandle socket, QByteArray& buffer, const std::atomic<bool>& stop) {
     while (!stop) {
         pollfd descriptor{socket, POLLIN, 0};
-        const int ready = ::poll(&descriptor, 1, 50);
+        const int ready = PollSockets(&descriptor, 1, 50);
         if (ready < 0) return false;
         if (ready == 0) continue;
         char chunk[8192];
-        const ssize_t got = ::recv(socket, chunk, sizeof chunk, 0);
+        const auto got = ::recv(socket, chunk, sizeof chunk, 0);
         if (got <= 0) return false;
         buffer.append(chunk, got);
         return true;
@@ -141,10 +137,10 @@ bool readMore(int socket, QByteArray& buffer, const std::atomic<bool>& stop) {
     return false;
 }
 
-void sendAll(int socket, const QByteArray& bytes) {
+void sendAll(SocketHandle socket, const QByteArray& bytes) {
     qsizetype sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t n = ::send(socket, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        const auto n = ::send(socket, bytes.constData() + sent, int(bytes.size() - sent), SendNoSignal);
         if (n <= 0) return;
         sent += n;
     }
@@ -159,12 +155,12 @@ QStringList decipherList(const QByteArray& hex) {
 }
 } // namespace
 
-void ScriptedServer::serve(int socket) {
+void ScriptedServer::serve(SocketHandle socket) {
     QByteArray buffer;
     qsizetype headerEnd = -1;
     while ((headerEnd = buffer.indexOf("\r\n\r\n")) < 0)
         if (!readMore(socket, buffer, m_stop)) {
-            ::close(socket);
+            CloseSocket(socket);
             return;
         }
     RecordedRequest request;
@@ -203,7 +199,7 @@ void ScriptedServer::serve(int socket) {
         }
     }
     if (reply.delayMs > 0 && !waitOrStop(reply.delayMs)) {
-        ::close(socket);
+        CloseSocket(socket);
         return;
     }
     if (!reply.closeWithoutReply) {
@@ -217,6 +213,6 @@ void ScriptedServer::serve(int socket) {
         }
         sendAll(socket, answer);
     }
-    ::shutdown(socket, SHUT_RDWR);
-    ::close(socket);
+    ::shutdown(socket, ShutdownBoth);
+    CloseSocket(socket);
 }

@@ -2,6 +2,7 @@
 // A loopback HTTP server for tests that records every request and answers from a script: normal
 // enciphered replies, error statuses, redirects, garbage, a stall, or a connection closed unanswered.
 #include "remote/uHttpClient.h"
+#include "tests/support/Sockets.h"
 
 #include <QByteArray>
 #include <QList>
@@ -72,10 +73,10 @@ public:
 
 private:
     void acceptLoop();
-    void serve(int socket);
+    void serve(SocketHandle socket);
     bool waitOrStop(int delayMs);
 
-    int m_listen = -1;
+    SocketHandle m_listen = NoSocket;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
     std::thread m_acceptThread;
