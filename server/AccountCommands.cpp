@@ -24,12 +24,8 @@ QString timeOrZero(const Statement& stmt, int column) { return stmt.isNull(colum
 
 int InsertUser(DbConnection& db, const NewUser& user, const QDateTime& now) {
     const QString taken = QStringLiteral("用户名已存在");
-    {
-        // Spares the password hashing for a name that is plainly taken; the unique name decides.
-        Statement exists = db.prepare("SELECT 1 FROM users WHERE username = ?");
-        exists.bind(1, user.username);
-        if (exists.step()) throw ERefusal(taken);
-    }
+    // Hashed before the name is looked at: a taken name is answered no sooner than a free one, so the
+    // answer's time does not tell which names exist. The unique name decides.
     const PasswordRecord password = user.passwordRecord ? *user.passwordRecord : HashNewPassword(user.password);
     Statement stmt = db.prepare(
         "INSERT INTO users(username, passsalt, passhash, qq, shopkeeperusername, taobaoxiaohao, inviteuserid, "
@@ -140,10 +136,9 @@ json CmdGetBasicInfo(CommandContext& ctx) {
 // --- wallet ----------------------------------------------------------------------------------------
 
 json CmdRechargeRequest(CommandContext& ctx) {
-    const auto amount = ParseYuan(ctx.text("rechargeamount"));
-    if (!amount) throw ERefusal(QStringLiteral("充值金额格式不正确"));
-    if (*amount <= 0) throw ERefusal(QStringLiteral("充值金额必须大于0"));
-    if (*amount > MaxRechargeCents) throw ERefusal(QStringLiteral("单次充值金额不能超过1000000元"));
+    const std::int64_t amount = ctx.amount("rechargeamount", QStringLiteral("充值金额"));
+    if (amount <= 0) throw ERefusal(QStringLiteral("充值金额必须大于0"));
+    if (amount > MaxRechargeCents) throw ERefusal(QStringLiteral("单次充值金额不能超过1000000元"));
     const QString tradetype = requireFilled(ctx, "tradetype", QStringLiteral("充值方式"), MaxProfileChars);
     const QString tradeid = requireFilled(ctx, "tradeid", QStringLiteral("充值交易单号"), MaxProfileChars);
     // One payment proves one recharge: the database holds at most one pending or approved request
@@ -151,15 +146,14 @@ json CmdRechargeRequest(CommandContext& ctx) {
     Statement stmt =
         ctx.db.prepare("INSERT INTO recharges(userid, money, tradetype, tradeid, addtime) VALUES (?, ?, ?, ?, ?) "
                        "ON CONFLICT DO NOTHING RETURNING id");
-    stmt.bind(1, ctx.userId).bind(2, *amount).bind(3, tradetype).bind(4, tradeid).bind(5, DbTime(ctx.now));
+    stmt.bind(1, ctx.userId).bind(2, amount).bind(3, tradetype).bind(4, tradeid).bind(5, DbTime(ctx.now));
     if (!stmt.step()) throw ERefusal(QStringLiteral("该交易单号已提交过充值申请"));
     return Done(QStringLiteral("充值申请已提交"));
 }
 
 json CmdWithdrawRequest(CommandContext& ctx) {
-    const auto amount = ParseYuan(ctx.text("tixianamount"));
-    if (!amount) throw ERefusal(QStringLiteral("提现金额格式不正确"));
-    if (*amount <= 0) throw ERefusal(QStringLiteral("提现金额必须大于0"));
+    const std::int64_t amount = ctx.amount("tixianamount", QStringLiteral("提现金额"));
+    if (amount <= 0) throw ERefusal(QStringLiteral("提现金额必须大于0"));
     {
         Statement user = ctx.db.prepare("SELECT alipayaccount FROM users WHERE id = ?");
         user.bind(1, ctx.userId);
@@ -168,10 +162,10 @@ json CmdWithdrawRequest(CommandContext& ctx) {
     }
     // The amount is reserved now: it leaves the commission balance at once and returns there if the
     // request is rejected.
-    MoveMoney(ctx, ctx.userId, Balance::Commission, -*amount, QString(), QStringLiteral("提现申请，冻结推广提成"),
+    MoveMoney(ctx, ctx.userId, Balance::Commission, -amount, QString(), QStringLiteral("提现申请，冻结推广提成"),
               QStringLiteral("可提现推广提成不足"));
     Statement stmt = ctx.db.prepare("INSERT INTO withdrawals(userid, money, addtime) VALUES (?, ?, ?)");
-    stmt.bind(1, ctx.userId).bind(2, *amount).bind(3, DbTime(ctx.now)).exec();
+    stmt.bind(1, ctx.userId).bind(2, amount).bind(3, DbTime(ctx.now)).exec();
     return Done(QStringLiteral("提现申请已提交"));
 }
 

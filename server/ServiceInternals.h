@@ -40,6 +40,10 @@ struct CommandContext {
     int integer(const char* name) const;
     // pageindex, counted from 1: the row offset of that page.
     std::int64_t pageOffset() const;
+    // An amount of money in yuan, in fen: the same rule for every command. Refuses anything but a
+    // decimal number ("%1格式不正确"), and more than two decimals ("%1最多只能有两位小数"), `what`
+    // naming the amount.
+    std::int64_t amount(const char* name, const QString& what) const;
 };
 
 inline std::string S(const QString& text) { return text.toStdString(); }

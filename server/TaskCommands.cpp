@@ -173,9 +173,9 @@ std::string sql(const char* tail) { return std::string(TaskSelect) + tail; }
 
 json CmdPublishTask(CommandContext& ctx) {
     if (ctx.integer("publishuserid") != ctx.userId) throw ERefusal(QStringLiteral("只能以自己的账户发布任务"));
-    const auto money = ParseYuan(ctx.text("taskmoney"));
-    if (!money || *money <= 0) throw ERefusal(QStringLiteral("任务价格不正确"));
-    if (*money > MaxTaskCents) throw ERefusal(QStringLiteral("任务价格不能超过1000000元"));
+    const std::int64_t money = ctx.amount("taskmoney", QStringLiteral("任务价格"));
+    if (money <= 0) throw ERefusal(QStringLiteral("任务价格必须大于0"));
+    if (money > MaxTaskCents) throw ERefusal(QStringLiteral("任务价格不能超过1000000元"));
     const QString keyword = ctx.trimmed("goodskeyword");
     if (keyword.isEmpty()) throw ERefusal(QStringLiteral("商品关键词不能为空"));
     const int interval = ctx.integer("shouhuoandreplyintervalafterfahuo");
@@ -198,7 +198,7 @@ json CmdPublishTask(CommandContext& ctx) {
         Statement insert = ctx.db.prepare(
             "INSERT INTO tasks(publishtime, publishuserid, publishtaobaoxiaohao, taskmoney, shopkeeperusername,"
             " goodskeyword, replymsg, detailrequirement, \"interval\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
-        insert.bind(1, DbTime(ctx.now)).bind(2, ctx.userId).bind(3, buyer).bind(4, *money).bind(5, shop);
+        insert.bind(1, DbTime(ctx.now)).bind(2, ctx.userId).bind(3, buyer).bind(4, money).bind(5, shop);
         insert.bind(6, keyword).bind(7, ctx.trimmed("replymsg")).bind(8, ctx.trimmed("detailrequirement"));
         insert.bind(9, interval).step();
         id = insert.int64(0);
@@ -208,9 +208,9 @@ json CmdPublishTask(CommandContext& ctx) {
     Statement name = ctx.db.prepare("UPDATE tasks SET taskid = ? WHERE id = ?");
     name.bind(1, taskid).bind(2, id).exec();
     // The task money is frozen out of the publisher's balance for as long as the task lives.
-    MoveMoney(ctx, ctx.userId, Balance::Available, -*money, taskid, QStringLiteral("发布任务，冻结任务金额"));
+    MoveMoney(ctx, ctx.userId, Balance::Available, -money, taskid, QStringLiteral("发布任务，冻结任务金额"));
     AddOptLog(ctx, ctx.userId, taskid, otPublish, QStringLiteral("发布任务"),
-              QStringLiteral("任务金额%1元").arg(CentsText(*money)));
+              QStringLiteral("任务金额%1元").arg(CentsText(money)));
     return Done(QStringLiteral("任务发布成功"));
 }
 
