@@ -29,7 +29,11 @@ void check(PGresult* result, pg_conn* conn, const char* what) {
         kind = EDbError::Kind::Retryable;
     else if (PQstatus(conn) == CONNECTION_BAD)
         kind = EDbError::Kind::ConnectionLost;
-    const std::string message = trimmed(result ? PQresultErrorMessage(result) : PQerrorMessage(conn));
+    // The primary message and the SQLSTATE only: the detail may quote a whole row ("Failing row
+    // contains (...)", a user's password hash among its values), which has no place in a log.
+    const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    std::string message = trimmed(primary ? primary : PQerrorMessage(conn));
+    if (state) message += std::string(" (SQLSTATE ") + state + ')';
     PQclear(result);
     throw EDbError(std::string(what) + ": " + message, kind);
 }
