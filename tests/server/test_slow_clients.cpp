@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <atomic>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -295,6 +296,38 @@ private slots:
         for (const auto& connection : held) QVERIFY(connection->isOpen());
         held.resize(10);
         QTRY_COMPARE_WITH_TIMEOUT(client.postRaw(loginBody(QStringLiteral("frank"))).status, 200L, 5000);
+    }
+
+    // Sign-ups (600,000 iterations of key stretching each) flood the server: a signed-in user's request
+    // does not wait behind them, since password work has threads of its own.
+    void passwordWorkDoesNotQueueSignedInUsers() {
+        ServerProcess server;
+        server.useRealPasswordIterations();
+        server.setExtraArguments(
+            {QStringLiteral("--workers"), QStringLiteral("4"), QStringLiteral("--hash-workers"), QStringLiteral("1")});
+        QVERIFY2(server.start(), qPrintable(server.errorText()));
+        const WireClient client(server.port());
+        QCOMPARE(code(registerUser(client, QStringLiteral("gina"))), 1);
+        QCOMPARE(code(login(client, QStringLiteral("gina"))), 1); // verified: the next ones are cheap
+        QElapsedTimer clock;
+        clock.start();
+        std::atomic<qint64> firstSignUp{-1};
+        std::vector<std::thread> flood;
+        for (int i = 0; i < 8; ++i)
+            flood.emplace_back([&, i] {
+                const ReplyObject reply = registerUser(client, QStringLiteral("flood%1").arg(i));
+                qint64 none = -1;
+                if (code(reply) == 1) firstSignUp.compare_exchange_strong(none, clock.elapsed());
+            });
+        QThread::msleep(50); // the sign-ups are in the server now
+        QCOMPARE(code(client.call(cmGetBasicInfo, QStringLiteral("gina"), Pass)), 1);
+        const qint64 answered = clock.elapsed();
+        for (std::thread& thread : flood) thread.join();
+        QVERIFY(firstSignUp >= 0);
+        QVERIFY2(answered < firstSignUp,
+                 qPrintable(QStringLiteral("signed-in request answered at %1 ms, first sign-up at %2 ms")
+                                .arg(answered)
+                                .arg(firstSignUp.load())));
     }
 
     void oneAddressHoldsOnlySoManyConnections() {
