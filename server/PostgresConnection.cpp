@@ -113,6 +113,11 @@ PostgresConnection::PostgresConnection(const QString& uri) {
     }
     // "relation ... already exists, skipping" and the like are not for the server's output.
     PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
+    // Statements are prepared once and bound many times, task states among the bound values: each
+    // execution is planned for its values, so that a rare state finds its index (a plan made for any
+    // value would read the whole table).
+    PGresult* planning = PQexec(m_conn, "SET plan_cache_mode = force_custom_plan");
+    PQclear(planning);
     if (PQsetClientEncoding(m_conn, "UTF8") != 0) {
         const std::string message = trimmed(PQerrorMessage(m_conn));
         PQfinish(m_conn);

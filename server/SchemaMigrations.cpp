@@ -148,6 +148,11 @@ CREATE TABLE signinaddresses (
   PRIMARY KEY (userid, address)
 );
 )SQL"},
+
+    {5, "the hall's open and running tasks in id order", R"SQL(
+-- The hall reads open tasks, then running ones, each newest first: by state and id.
+CREATE INDEX tasks_status ON tasks(status, id);
+)SQL"},
 };
 // clang-format on
 

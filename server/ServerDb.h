@@ -30,6 +30,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 class EDbError : public std::runtime_error {
@@ -93,10 +95,41 @@ public:
     int integer(int column) const { return int(int64(column)); }
     QString text(int column) const { return m_statement->text(column); }
     bool isNull(int column) const { return m_statement->isNull(column); }
+    // The same, by the enumeration that names the select list's columns (see SelectList).
+    template <typename Column>
+    requires std::is_enum_v<Column> std::int64_t int64(Column column)
+    const { return int64(int(column)); }
+    template <typename Column>
+    requires std::is_enum_v<Column>
+    int integer(Column column) const { return integer(int(column)); }
+    template <typename Column>
+    requires std::is_enum_v<Column> QString text(Column column)
+    const { return text(int(column)); }
+    template <typename Column>
+    requires std::is_enum_v<Column>
+    bool isNull(Column column) const { return isNull(int(column)); }
 
 private:
     std::unique_ptr<DbStatement> m_statement;
 };
+
+// A select list whose columns an enumeration names: each column's SQL beside its enumerator, listed in
+// the enumeration's order, so that a statement's columns are read by name (Statement::text(Column)).
+template <typename Column> using ColumnSql = std::pair<Column, const char*>;
+
+// True when the list names its columns 0, 1, 2, ... in order (for a static_assert beside the list).
+template <typename Column, std::size_t N> constexpr bool ColumnsInOrder(const ColumnSql<Column> (&columns)[N]) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (std::size_t(columns[i].first) != i) return false;
+    return true;
+}
+
+// "a, b, c": the select list's SQL.
+template <typename Column, std::size_t N> std::string SelectList(const ColumnSql<Column> (&columns)[N]) {
+    std::string list;
+    for (const auto& [column, sql] : columns) list += (list.empty() ? "" : ", ") + std::string(sql);
+    return list;
+}
 
 // One open connection of either engine.
 class DbConnection {

@@ -23,6 +23,9 @@ public:
 };
 
 // The task states, log kinds and page size are the client's own (model/uCommonVarConst.h).
+// The review state of a recharge or withdrawal request: the index of the client's status names
+// (RechargeStatusName, WithdrawStatusName).
+enum class RequestStatus { Pending = 0, Approved = 1, Rejected = 2 };
 inline constexpr int PayTimeLimitMinutes = 15;
 
 // One authenticated command in progress.

@@ -149,8 +149,8 @@ private slots:
             process->terminate();
             QVERIFY(process->waitForFinished(15000));
         }
-        Statement users =
-            openDatabase(database.location())->prepare("SELECT COUNT(*), COUNT(DISTINCT username) FROM users");
+        const std::unique_ptr<DbConnection> db = openDatabase(database.location());
+        Statement users = db->prepare("SELECT COUNT(*), COUNT(DISTINCT username) FROM users");
         QVERIFY(users.step());
         QCOMPARE(users.integer(0), 3);
         QCOMPARE(users.integer(1), 3);
