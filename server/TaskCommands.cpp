@@ -244,6 +244,24 @@ json searchTask(CommandContext& ctx, const std::string& sql, TaskView view, bool
 
 std::string sql(const char* tail) { return taskSelect() + tail; }
 
+// The states of a task that has been taken and is not complete, in the order of a task's life.
+constexpr TTaskStatus RunningStates[] = {tsWaitforPay, tsWaitforDelivergoods, tsWaitforReply, tsWaitforConfirmReply};
+
+// A page of running tasks, newest first: the states' ids as ?1..?4, the category (when there is one)
+// as ?5, then how far each state is read (the page's end), the page's size and its offset.
+std::string runningPage(bool oneCategory) {
+    const int first = oneCategory ? 6 : 5;
+    std::string ids;
+    for (std::size_t i = 0; i < std::size(RunningStates); ++i) {
+        if (i) ids += " UNION ALL ";
+        ids += "SELECT id FROM (SELECT id FROM tasks WHERE status = ?" + std::to_string(i + 1) +
+               (oneCategory ? " AND \"interval\" = ?5" : "") + " ORDER BY id DESC LIMIT ?" + std::to_string(first) +
+               ") AS s" + std::to_string(i + 1);
+    }
+    return taskSelect() + "WHERE t.id IN (SELECT id FROM (" + ids + ") AS running ORDER BY id DESC LIMIT ?" +
+           std::to_string(first + 1) + " OFFSET ?" + std::to_string(first + 2) + ") ORDER BY t.id DESC";
+}
+
 } // namespace
 
 json CmdPublishTask(CommandContext& ctx) {
@@ -343,15 +361,16 @@ json CmdGetTaskCenterList(CommandContext& ctx) {
     }
     const auto missing = std::int64_t(PageSize) - std::int64_t(rows.size());
     if (missing > 0 && offset + std::int64_t(rows.size()) < open + running) {
-        // The running tasks' ids come from the index of states alone; only the page's rows are read.
-        static const std::string page = sql("WHERE t.id IN (SELECT id FROM tasks WHERE status BETWEEN ?1 AND ?2 "
-                                            "ORDER BY id DESC LIMIT ?3 OFFSET ?4) ORDER BY t.id DESC");
-        static const std::string pageIn =
-            sql("WHERE t.id IN (SELECT id FROM tasks WHERE status BETWEEN ?1 AND ?2 AND \"interval\" = ?3 "
-                "ORDER BY id DESC LIMIT ?4 OFFSET ?5) ORDER BY t.id DESC");
+        // The running tasks in id order, merged from the four states' own index ranges, each read no
+        // further than the page's end: only the page's rows are read, never all running tasks.
+        static const std::string page = runningPage(false);
+        static const std::string pageIn = runningPage(true);
         Statement stmt = ctx.db.prepare(oneCategory ? pageIn : page);
-        const int next = bindPart(stmt, true);
-        stmt.bind(next, missing).bind(next + 1, std::max<std::int64_t>(0, offset - open));
+        const std::int64_t skip = std::max<std::int64_t>(0, offset - open);
+        int next = 1;
+        for (const TTaskStatus state : RunningStates) stmt.bind(next++, int(state));
+        if (oneCategory) stmt.bind(next++, interval);
+        stmt.bind(next, skip + missing).bind(next + 1, missing).bind(next + 2, skip);
         for (json& row : taskRows(stmt, TaskView::Hall, ctx.userId)) rows.push_back(std::move(row));
     }
     return ListReply(open + running, std::move(rows));
