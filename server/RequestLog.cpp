@@ -148,10 +148,6 @@ RequestLog::~RequestLog() {
 
 void RequestLog::write(const Entry& entry) { m_shared->push(format(entry)); }
 
-void RequestLog::writeText(const std::string& text) {
-    m_shared->push(timeStamp() + ' ' + printable(text, 1000) + '\n');
-}
-
 void RequestLog::reopen() {
     {
         std::lock_guard lock(m_shared->mutex);

@@ -41,8 +41,6 @@ public:
     };
     // Queues the entry's line; never blocks on the output.
     void write(const Entry& entry);
-    // Queues a line as it is (a time stamp is put before it).
-    void writeText(const std::string& text);
     // The file is opened again by its name before the next line is written (no-op on standard error).
     void reopen();
     // Lines dropped so far because the queue was full.
