@@ -54,7 +54,8 @@ struct Sizes {
 
 // "SELECT ... FROM a sequence 1..n" for each engine: the numbers n of the generated rows.
 std::string numbers(DbEngine engine, int count) {
-    if (engine == DbEngine::Postgres) return "SELECT n FROM generate_series(1::bigint, " + std::to_string(count) + ") AS g(n)";
+    if (engine == DbEngine::Postgres)
+        return "SELECT n FROM generate_series(1::bigint, " + std::to_string(count) + ") AS g(n)";
     return "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < " + std::to_string(count) +
            ") SELECT n FROM s";
 }
