@@ -188,6 +188,7 @@ Result measure(const std::string& url, const Sizes& sizes, const std::function<Q
     std::vector<std::vector<double>> latencies(std::size_t(sizes.threads));
     std::vector<int> failures(std::size_t(sizes.threads), 0);
     std::vector<std::thread> clients;
+    clients.reserve(std::size_t(sizes.threads));
     for (int t = 0; t < sizes.threads; ++t)
         clients.emplace_back([&, t] {
             std::mt19937 random(unsigned(1000 + t));
