@@ -34,6 +34,12 @@ public:
     // Ends the server at once with SIGKILL, as a crash would (no clean shutdown); the database stays.
     void kill9();
 
+    // Sends a signal to the running server (SIGHUP, SIGTERM, ...); false when none runs.
+    bool sendSignal(int signal) const;
+    // Waits up to `ms` for the server to end by itself: its exit code, or -1 when it did not end (it
+    // still runs) or crashed.
+    int waitForExit(int ms);
+
     bool isRunning() const;
     // The running server's process id, 0 when none runs.
     qint64 processId() const { return m_process ? m_process->processId() : 0; }
