@@ -1,5 +1,6 @@
 #include "shell/ufrmMain.h"
 
+#include "model/IsolatedText.h"
 #include "model/uCommonVarConst.h"
 #include "model/uVarConst.h"
 #include "screens/account/ufrmOptLog.h"
@@ -321,7 +322,7 @@ void TfrmMain::setScreens(const TScreens& screens) {
 QString TfrmMain::statusText(int panel) const { return FStatusPanels.at(size_t(panel))->text(); }
 
 void TfrmMain::setLoginStatus() {
-    FStatusPanels[2]->setText(QStringLiteral("当前登录账户：") + CurrentUser().Fusername);
+    FStatusPanels[2]->setText(QStringLiteral("当前登录账户：") + IsolateText(CurrentUser().Fusername));
 }
 
 void TfrmMain::FormShow() {
@@ -329,7 +330,7 @@ void TfrmMain::FormShow() {
     FLoginRunner();
     FFirstShow = false;
     FCurrentForm = nullptr;
-    lbl_Info->setText(QStringLiteral("%1您好，欢迎您来到%2!").arg(CurrentUser().Fusername, ProductName));
+    lbl_Info->setText(QStringLiteral("%1您好，欢迎您来到%2!").arg(IsolateText(CurrentUser().Fusername), ProductName));
     setLoginStatus();
     tmr_Notice->start();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
