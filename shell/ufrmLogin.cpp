@@ -18,7 +18,8 @@
 
 TfrmLogin::TfrmLogin(const Services& services, QWidget* parent, const QString& settingsPath)
     : QDialog(parent), FServices(services),
-      FSettings(settingsPath.isEmpty() ? DefaultSettingsFilePath() : settingsPath), FExitAction([] { std::_Exit(0); }) {
+      FSettings(settingsPath.isEmpty() ? DefaultSettingsFile() : SettingsFile(settingsPath)),
+      FExitAction([] { std::_Exit(0); }) {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("欢迎登陆"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -21,7 +21,7 @@ class ClickLabel;
 class TfrmLogin : public QDialog {
     Q_OBJECT
 public:
-    // `settingsPath` empty: DefaultSettingsFilePath(). The saved credentials are read here.
+    // `settingsPath` empty: DefaultSettingsFile(). The saved credentials are read here.
     TfrmLogin(const Services& services, QWidget* parent = nullptr, const QString& settingsPath = QString());
 
     // What ends the process when the user closes the dialog without logging in. Default: an
