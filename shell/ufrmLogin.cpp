@@ -83,9 +83,14 @@ TfrmLogin::TfrmLogin(const Services& services, QWidget* parent, const QString& s
     btn_Login->setDefault(true);
     connect(btn_Login, &QPushButton::clicked, this, &TfrmLogin::btn_LoginClick);
 
+    // The links take the focus too, in the order they are seen below the boxes; the banner last.
     setTabOrder(edt_username, edt_password);
-    setTabOrder(edt_password, chk_Saveconfig);
-    setTabOrder(chk_Saveconfig, btn_Login);
+    setTabOrder(edt_password, img_pingtaiQQ);
+    setTabOrder(img_pingtaiQQ, chk_Saveconfig);
+    setTabOrder(chk_Saveconfig, lbl_userregister);
+    setTabOrder(lbl_userregister, btn_Login);
+    setTabOrder(btn_Login, Image1);
+    edt_username->setFocus();
 
     const SavedLogin saved = FSettings.readLogin();
     edt_username->setText(saved.username);

@@ -267,16 +267,28 @@ void TfrmMain::buildActions() {
     connect(act_exitapp, &QAction::triggered, this, &TfrmMain::postExitApp);
     connect(act_showmainform, &QAction::triggered, this,
             [this] { QMetaObject::invokeMethod(this, &TfrmMain::OnWM_ShowMainForm, Qt::QueuedConnection); });
-    connect(act_HomePage, &QAction::triggered, this, [this] { OpenLink(FServices, this, SiteAddress()); });
-    connect(act_OnlineQQ, &QAction::triggered, this, [this] { OpenLink(FServices, this, SupportQQChatLink()); });
-    connect(act_About, &QAction::triggered, this, [this] {
-        if (FScreens.about) FScreens.about->exec();
-    });
-    connect(act_Notice, &QAction::triggered, this, [this] {
-        if (!FScreens.notice) return;
-        FScreens.notice->hide(); // shown without blocking after login: now modal
-        FScreens.notice->exec();
-    });
+    // A menu item's accessible Press action triggers it inside the assistive program's call: what
+    // opens a box or a dialog runs from the event loop once that call has returned.
+    connect(
+        act_HomePage, &QAction::triggered, this, [this] { OpenLink(FServices, this, SiteAddress()); },
+        Qt::QueuedConnection);
+    connect(
+        act_OnlineQQ, &QAction::triggered, this, [this] { OpenLink(FServices, this, SupportQQChatLink()); },
+        Qt::QueuedConnection);
+    connect(
+        act_About, &QAction::triggered, this,
+        [this] {
+            if (FScreens.about) FScreens.about->exec();
+        },
+        Qt::QueuedConnection);
+    connect(
+        act_Notice, &QAction::triggered, this,
+        [this] {
+            if (!FScreens.notice) return;
+            FScreens.notice->hide(); // shown without blocking after login: now modal
+            FScreens.notice->exec();
+        },
+        Qt::QueuedConnection);
 
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("mm_Main"));

@@ -238,12 +238,20 @@ private slots:
         for (const auto& c : cases) {
             QString opened;
             QWidget* owner = nullptr;
-            const auto found = OnNextModal<QDialog>([&](QDialog* dialog) {
+            // Noted and closed from a timer, whether the dialog opens at once or from the event loop.
+            QTimer closer;
+            closer.setInterval(10);
+            connect(&closer, &QTimer::timeout, this, [&] {
+                auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (!dialog) return;
                 opened = QString::fromLatin1(dialog->metaObject()->className());
                 owner = dialog->parentWidget();
+                dialog->reject();
             });
+            closer.start();
             c.trigger();
-            QVERIFY2(*found, c.className);
+            QTRY_VERIFY2(!opened.isEmpty(), c.className);
+            closer.stop();
             QCOMPARE(opened, QString::fromLatin1(c.className));
             QCOMPARE(owner, static_cast<QWidget*>(&main));
         }
@@ -253,8 +261,8 @@ private slots:
         QTest::mouseClick(main.img_pingtaiQQ, Qt::LeftButton);
         main.act_HomePage->trigger();
         main.act_OnlineQQ->trigger();
-        QCOMPARE(f.t.links.opened,
-                 QStringList({SiteAddress(), SupportQQChatLink(), SiteAddress(), SupportQQChatLink()}));
+        QTRY_COMPARE(f.t.links.opened,
+                     QStringList({SiteAddress(), SupportQQChatLink(), SiteAddress(), SupportQQChatLink()}));
     }
 
     // Whether the desktop has a tray is asked when the window is to go out of sight, not only at
