@@ -24,6 +24,7 @@
 #include "widgets/udmResource.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -422,6 +423,9 @@ void TfrmMain::OnWM_ExitApp() {
 }
 
 void TfrmMain::keepRunningOutOfSight() {
+    // A dialog of the program is open (the question came from the tray's menu): hiding the window
+    // would leave the dialog alone on the desktop, and hiding the dialog would end it. Both stay.
+    if (QApplication::activeModalWidget()) return;
     // Decided now, not at start-up: a tray that has appeared since gets the icon, and a window is
     // hidden only while its icon is there to bring it back.
     if (m_trayAvailable()) {
@@ -441,4 +445,9 @@ void TfrmMain::OnWM_ShowMainForm() {
     show();
     raise();
     activateWindow();
+    // An open dialog comes to the front with the window: it is what the user answers next.
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+        dialog->raise();
+        dialog->activateWindow();
+    }
 }
