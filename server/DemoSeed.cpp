@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr std::int64_t SeedLockKey = 0x51756f73; // any fixed number, the same in every process
+
 struct SeedUser {
     int id;
     QString name;
@@ -57,6 +59,9 @@ QString SeedDemo(ServerDb& pool) {
     ConnectionLease lease = pool.acquire();
     DbConnection& db = *lease;
     Transaction transaction(db, true);
+    // Processes seeding one database at once take turns here (SQLite's write transaction already
+    // excludes every other writer): the second finds the data there and changes nothing.
+    if (db.engine() == DbEngine::Postgres) db.prepare("SELECT pg_advisory_xact_lock(?)").bind(1, SeedLockKey).exec();
     {
         Statement exists = db.prepare("SELECT 1 FROM users WHERE username = 'demo1'");
         if (exists.step()) return QStringLiteral("demo data already present; nothing changed");

@@ -95,22 +95,46 @@ void RunDummyPasswordCheck(const QString& password) {
     pbkdf2(password, salt, CurrentPasswordIterations());
 }
 
-std::string CredentialCache::keyOf(int userId, const QString& password, const QString& salt) const {
-    const QByteArray digest = QMessageAuthenticationCode::hash(salt.toLatin1() + '\0' + password.toUtf8(), cacheKey(),
+std::string CredentialCache::keyOf(const QString& username, const QString& password) const {
+    const QByteArray digest = QMessageAuthenticationCode::hash(username.toUtf8() + '\0' + password.toUtf8(), cacheKey(),
                                                                QCryptographicHash::Sha256);
-    return std::to_string(userId) + ':' + digest.toHex().toStdString();
+    return digest.toStdString();
 }
 
-bool CredentialCache::isKnown(int userId, const QString& password, const QString& salt, const QString& hash) {
-    const std::string key = keyOf(userId, password, salt);
+bool CredentialCache::isKnown(const QString& username, const QString& password, int userId, const QString& hash) {
+    const std::string key = keyOf(username, password);
     std::lock_guard lock(m_mutex);
     const auto it = m_verified.find(key);
-    return it != m_verified.end() && it->second == hash.toStdString();
+    if (it == m_verified.end() || it->second.userId != userId || it->second.hash != hash.toStdString()) return false;
+    m_uses.splice(m_uses.begin(), m_uses, it->second.use);
+    return true;
 }
 
-void CredentialCache::remember(int userId, const QString& password, const QString& salt, const QString& hash) {
-    const std::string key = keyOf(userId, password, salt);
+void CredentialCache::remember(const QString& username, const QString& password, int userId, const QString& hash) {
+    const std::string key = keyOf(username, password);
     std::lock_guard lock(m_mutex);
-    if (m_verified.size() > 10000) m_verified.clear();
-    m_verified[key] = hash.toStdString();
+    const auto it = m_verified.find(key);
+    if (it != m_verified.end()) {
+        it->second.userId = userId;
+        it->second.hash = hash.toStdString();
+        m_uses.splice(m_uses.begin(), m_uses, it->second.use);
+        return;
+    }
+    while (m_verified.size() >= m_capacity) {
+        m_verified.erase(m_uses.back());
+        m_uses.pop_back();
+    }
+    m_uses.push_front(key);
+    m_verified.emplace(key, Entry{userId, hash.toStdString(), m_uses.begin()});
+}
+
+bool CredentialCache::mayKnow(const QString& username, const QString& password) {
+    const std::string key = keyOf(username, password);
+    std::lock_guard lock(m_mutex);
+    return m_verified.count(key) != 0;
+}
+
+std::size_t CredentialCache::size() {
+    std::lock_guard lock(m_mutex);
+    return m_verified.size();
 }

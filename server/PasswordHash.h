@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <list>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -36,16 +37,33 @@ bool PasswordNeedsRehash(const QString& hash);
 // nothing: run for a user name that does not exist, so that its answer comes no sooner.
 void RunDummyPasswordCheck(const QString& password);
 
+// Verified passwords, by user name and a keyed digest of the password, each with the stored hash it
+// matched. Bounded: when full, the entry used least recently goes.
 class CredentialCache {
 public:
-    // True when `password` was verified before for `userId` while the stored hash was `hash`.
-    bool isKnown(int userId, const QString& password, const QString& salt, const QString& hash);
+    static constexpr std::size_t DefaultCapacity = 10000;
+    explicit CredentialCache(std::size_t capacity = DefaultCapacity) : m_capacity(capacity ? capacity : 1) {}
+
+    // True when `password` was verified before for `username` (user `userId`) while the stored hash was
+    // `hash`; marks the entry used.
+    bool isKnown(const QString& username, const QString& password, int userId, const QString& hash);
     // Remembers a verified password for the stored hash it matched.
-    void remember(int userId, const QString& password, const QString& salt, const QString& hash);
+    void remember(const QString& username, const QString& password, int userId, const QString& hash);
+    // True when an entry for this name and password exists, whatever hash it holds: such a request most
+    // likely needs no password check (the stored hash decides, later).
+    bool mayKnow(const QString& username, const QString& password);
+    std::size_t size();
 
 private:
-    std::string keyOf(int userId, const QString& password, const QString& salt) const;
+    struct Entry {
+        int userId;
+        std::string hash;
+        std::list<std::string>::iterator use; // its place in m_uses
+    };
+    std::string keyOf(const QString& username, const QString& password) const;
 
+    std::size_t m_capacity;
     std::mutex m_mutex;
-    std::unordered_map<std::string, std::string> m_verified; // user + keyed password digest -> stored hash
+    std::list<std::string> m_uses; // keys, the most recently used first
+    std::unordered_map<std::string, Entry> m_verified;
 };

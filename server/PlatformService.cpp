@@ -127,6 +127,14 @@ std::int64_t CommandContext::pageOffset() const {
     return std::int64_t(page - 1) * PageSize;
 }
 
+std::int64_t CommandContext::amount(const char* name, const QString& what) const {
+    YuanError error = YuanError::None;
+    const std::optional<std::int64_t> cents = ParseYuan(text(name), &error);
+    if (error == YuanError::TooManyDecimals) throw ERefusal(QStringLiteral("%1最多只能有两位小数").arg(what));
+    if (!cents) throw ERefusal(QStringLiteral("%1格式不正确").arg(what));
+    return *cents;
+}
+
 json Done(const QString& message) { return json{{"returncode", 1}, {"returnmsg", S(message)}}; }
 
 json ListReply(std::int64_t total, json rows) {
@@ -190,9 +198,8 @@ std::string refusalText(const QString& reason, RequestRecord* record) {
 }
 } // namespace
 
-std::string PlatformService::handleFormBody(const std::string& body, RequestRecord* record) {
-    if (body.size() > MaxRequestBodyBytes) return refusalText(QStringLiteral("请求数据过长"), record);
-    std::optional<std::string> head, data;
+void PlatformService::formFields(const std::string& body, std::optional<std::string>& head,
+                                 std::optional<std::string>& data) {
     std::size_t start = 0;
     while (start <= body.size()) {
         std::size_t end = body.find('&', start);
@@ -205,8 +212,37 @@ std::string PlatformService::handleFormBody(const std::string& body, RequestReco
         if (name == "data" && !data) data = value;
         start = end + 1;
     }
+}
+
+std::string PlatformService::handleFormBody(const std::string& body, RequestRecord* record) {
+    if (body.size() > MaxRequestBodyBytes) return refusalText(QStringLiteral("请求数据过长"), record);
+    std::optional<std::string> head, data;
+    formFields(body, head, data);
     if (!head) return refusalText(QStringLiteral("请求缺少head参数"), record);
     return handleFields(*head, data, record);
+}
+
+bool PlatformService::needsPasswordWork(const std::string& body) {
+    if (body.size() > MaxRequestBodyBytes) return false;
+    std::optional<std::string> head, data;
+    formFields(body, head, data);
+    if (!head || head->empty() || head->size() > MaxRequestBodyBytes || !isHexText(*head)) return false;
+    QStringList lines;
+    try {
+        lines = SplitCommaText(DecipherFromHex(QString::fromLatin1(*head), ChannelKey));
+    } catch (const std::exception&) {
+        return false;
+    }
+    const int command = ValueOfLine(lines, QStringLiteral("head_command")).trimmed().toInt();
+    if (command == cmRegister || command == cmModifyPassword) return true;
+    const QString username = ValueOfLine(lines, QStringLiteral("head_username"));
+    const QString password = ValueOfLine(lines, QStringLiteral("head_password"));
+    if (username.isEmpty() || password.isEmpty()) return false;
+    return !m_credentials.mayKnow(username, password);
+}
+
+std::string PlatformService::busyReply(RequestRecord* record) {
+    return refusalText(QStringLiteral("服务器繁忙，请稍后再试"), record);
 }
 
 std::string PlatformService::handleFields(const std::string& headHex, const std::optional<std::string>& dataHex,
@@ -237,9 +273,6 @@ int PlatformService::authenticate(DbConnection& db, const QString& username, con
                                   const std::string& address, std::uint64_t* dataVersion) {
     if (username.isEmpty() || password.isEmpty()) return 0;
     const QString from = QString::fromStdString(address);
-    const SignInThrottle::Verdict verdict = m_throttle.check(db, username, from);
-    if (verdict.waitSeconds > 0)
-        throw ERefusal(QStringLiteral("密码错误次数过多，请%1秒后再试").arg(verdict.waitSeconds));
     int userId = 0;
     QString salt, hash;
     {
@@ -253,32 +286,28 @@ int PlatformService::authenticate(DbConnection& db, const QString& username, con
             if (dataVersion) *dataVersion = std::uint64_t(stmt.int64(3));
         }
     }
+    // The stored hash is read for every request: a password changed by any process ends the old one's
+    // entry in the cache at once. A password verified before is never held back.
+    if (userId && m_credentials.isKnown(username, password, userId, hash)) return userId;
+
+    const SignInThrottle::Attempt attempt = m_throttle.beginSignIn(db, userId, username, from);
+    if (attempt.waitSeconds > 0)
+        throw ERefusal(QStringLiteral("密码错误次数过多，请%1秒后再试").arg(attempt.waitSeconds));
     if (!userId) {
         // An unknown name costs what a known one costs, so that the answer's time tells nothing.
         RunDummyPasswordCheck(password);
-        m_throttle.recordFailure(db, username, from);
         return 0;
     }
-    // The stored hash is read for every request: a password changed by any process ends the old one's
-    // entry in the cache at once.
-    if (!m_credentials.isKnown(userId, password, salt, hash)) {
-        if (!PasswordMatches(password, salt, hash)) {
-            m_throttle.recordFailure(db, username, from);
-            return 0;
-        }
-        if (PasswordNeedsRehash(hash)) {
-            // Made with fewer iterations than today's: stored anew, unless another request changed it first.
-            const PasswordRecord upgraded = HashNewPassword(password);
-            Statement update = db.prepare("UPDATE users SET passsalt = ?, passhash = ? WHERE id = ? AND passhash = ?");
-            update.bind(1, upgraded.salt).bind(2, upgraded.hash).bind(3, userId).bind(4, hash).exec();
-            if (db.changes() == 1) {
-                salt = upgraded.salt;
-                hash = upgraded.hash;
-            }
-        }
-        m_credentials.remember(userId, password, salt, hash);
+    if (!PasswordMatches(password, salt, hash)) return 0;
+    if (PasswordNeedsRehash(hash)) {
+        // Made with fewer iterations than today's: stored anew, unless another request changed it first.
+        const PasswordRecord upgraded = HashNewPassword(password);
+        Statement update = db.prepare("UPDATE users SET passsalt = ?, passhash = ? WHERE id = ? AND passhash = ?");
+        update.bind(1, upgraded.salt).bind(2, upgraded.hash).bind(3, userId).bind(4, hash).exec();
+        if (db.changes() == 1) hash = upgraded.hash;
     }
-    if (verdict.hasFailures) m_throttle.clear(db, username, from);
+    m_credentials.remember(username, password, userId, hash);
+    m_throttle.succeeded(db, attempt, userId, from);
     return userId;
 }
 
@@ -382,7 +411,12 @@ nlohmann::json PlatformService::run(const QStringList& head, const QStringList& 
             ConnectionLease lease = m_db.acquire();
             DbConnection& db = *lease;
             int userId = 0;
-            if (code != cmRegister) {
+            if (code == cmRegister) {
+                const SignInThrottle::Attempt signUp =
+                    m_throttle.beginSignUp(db, QString::fromStdString(record.address));
+                if (signUp.waitSeconds > 0)
+                    return refusal(QStringLiteral("注册过于频繁，请%1秒后再试").arg(signUp.waitSeconds));
+            } else {
                 userId = authenticate(db, username, password, record.address);
                 if (!userId) return refusal(QStringLiteral("用户名或密码错误"));
                 record.userId = userId;

@@ -50,16 +50,26 @@ public:
     // The deciphered lists: the reply object in clear.
     nlohmann::json handleLists(const QStringList& head, const QStringList& data, RequestRecord* record = nullptr);
 
+    // True when the request in this form body will check a password that this process has not verified
+    // yet, or hash a new one (sign-up, a password change): the HTTP side runs it on the threads kept for
+    // that work. A guess from the head alone; a wrong guess costs only a queue.
+    bool needsPasswordWork(const std::string& body);
+    // The enciphered refusal of a request turned away because the server is too busy to take it.
+    std::string busyReply(RequestRecord* record);
+
     // The reply object in clear as the wire carries it (hex of the DES cipher text).
     static std::string encipherReply(const nlohmann::json& reply);
     static nlohmann::json refusal(const QString& reason);
 
 private:
-    // The user's id for good credentials, 0 otherwise; refuses while the name or the address must
-    // wait after wrong passwords. With the database's data version, read in the same query, when asked.
+    // The user's id for good credentials, 0 otherwise. A password this process verified before is taken
+    // at once; any other check is counted first and refused while the name or the address must wait
+    // (SignInThrottle). With the database's data version, read in the same query, when asked.
     int authenticate(DbConnection& db, const QString& username, const QString& password, const std::string& address,
                      std::uint64_t* dataVersion = nullptr);
     std::string replyText(const QStringList& head, const QStringList& data, RequestRecord& record);
+    // Splits a form body into its head and data fields (either may be missing).
+    static void formFields(const std::string& body, std::optional<std::string>& head, std::optional<std::string>& data);
     // `dataVersion`, when given, gets the data version the command read under.
     nlohmann::json run(const QStringList& head, const QStringList& data, RequestRecord& record,
                        std::uint64_t* dataVersion);

@@ -29,7 +29,11 @@ void check(PGresult* result, pg_conn* conn, const char* what) {
         kind = EDbError::Kind::Retryable;
     else if (PQstatus(conn) == CONNECTION_BAD)
         kind = EDbError::Kind::ConnectionLost;
-    const std::string message = trimmed(result ? PQresultErrorMessage(result) : PQerrorMessage(conn));
+    // The primary message and the SQLSTATE only: the detail may quote a whole row ("Failing row
+    // contains (...)", a user's password hash among its values), which has no place in a log.
+    const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    std::string message = trimmed(primary ? primary : PQerrorMessage(conn));
+    if (state) message += std::string(" (SQLSTATE ") + state + ')';
     PQclear(result);
     throw EDbError(std::string(what) + ": " + message, kind);
 }
@@ -109,6 +113,11 @@ PostgresConnection::PostgresConnection(const QString& uri) {
     }
     // "relation ... already exists, skipping" and the like are not for the server's output.
     PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
+    // Statements are prepared once and bound many times, task states among the bound values: each
+    // execution is planned for its values, so that a rare state finds its index (a plan made for any
+    // value would read the whole table).
+    PGresult* planning = PQexec(m_conn, "SET plan_cache_mode = force_custom_plan");
+    PQclear(planning);
     if (PQsetClientEncoding(m_conn, "UTF8") != 0) {
         const std::string message = trimmed(PQerrorMessage(m_conn));
         PQfinish(m_conn);

@@ -138,6 +138,21 @@ CREATE TABLE IF NOT EXISTS signinfailures (
   lastfailure BIGINT NOT NULL
 );
 )SQL"},
+
+    {4, "addresses each user signed in from", R"SQL(
+-- A name's known addresses: guesses at the name from elsewhere do not make its owner wait here.
+CREATE TABLE signinaddresses (
+  userid BIGINT NOT NULL,
+  address TEXT NOT NULL,
+  lastsuccess BIGINT NOT NULL,
+  PRIMARY KEY (userid, address)
+);
+)SQL"},
+
+    {5, "the hall's open and running tasks in id order", R"SQL(
+-- The hall reads open tasks, then running ones, each newest first: by state and id.
+CREATE INDEX tasks_status ON tasks(status, id);
+)SQL"},
 };
 // clang-format on
 
@@ -165,11 +180,24 @@ int recordedVersion(DbConnection& db) {
     return stmt.integer(0);
 }
 
+std::string newerSchemaText(int version) {
+    return "the database's schema is version " + std::to_string(version) + ", newer than this program knows (" +
+           std::to_string(LatestSchemaVersion()) + "): run the program that upgraded it, or a newer one";
+}
+
 } // namespace
 
 int LatestSchemaVersion() { return std::prev(std::end(Migrations))->version; }
 
 int SchemaVersion(DbConnection& db) { return hasMigrationTable(db) ? recordedVersion(db) : 0; }
+
+void RequireCurrentSchema(DbConnection& db) {
+    const int version = SchemaVersion(db);
+    if (version > LatestSchemaVersion()) throw EDbError(newerSchemaText(version));
+    if (version < LatestSchemaVersion())
+        throw EDbError("the database's schema is version " + std::to_string(version) + ", this program needs " +
+                       std::to_string(LatestSchemaVersion()) + ": run `quorvane-server migrate --db ...` first");
+}
 
 int MigrateSchema(DbConnection& db, int upTo) {
     db.begin(true);
@@ -181,6 +209,7 @@ int MigrateSchema(DbConnection& db, int upTo) {
         db.exec("CREATE TABLE IF NOT EXISTS schemamigrations (version INTEGER PRIMARY KEY, name TEXT NOT NULL,"
                 " appliedat TEXT NOT NULL)");
         int version = recordedVersion(db);
+        if (version > LatestSchemaVersion()) throw EDbError(newerSchemaText(version));
         for (const Migration& migration : Migrations) {
             if (migration.version <= version || migration.version > upTo) continue;
             db.exec(engineSql(migration.sql, db.engine()).c_str());

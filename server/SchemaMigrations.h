@@ -14,7 +14,12 @@ int LatestSchemaVersion();
 
 // Applies every migration after the database's current version, up to and including `upTo`, in one
 // transaction; several processes starting at once apply them once. Returns the version reached.
+// Throws EDbError, changing nothing, for a database whose schema is newer than this program knows.
 int MigrateSchema(DbConnection& db, int upTo = LatestSchemaVersion());
 
 // The highest migration recorded; 0 for an empty database.
 int SchemaVersion(DbConnection& db);
+
+// Throws EDbError unless the database's schema is exactly LatestSchemaVersion(), saying what to do
+// about it (a newer schema needs a newer program; an older one `quorvane-server migrate`).
+void RequireCurrentSchema(DbConnection& db);

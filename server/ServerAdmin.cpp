@@ -47,7 +47,7 @@ int RunAdmin(const QStringList& argsIn, std::ostream& out, std::ostream& err) {
         return 2;
     }
     try {
-        ServerDb pool(dbPath);
+        ServerDb pool(dbPath, ServerDb::Open::Existing, 1);
         ConnectionLease lease = pool.acquire();
         DbConnection& db = *lease;
         const QString& action = args.at(0);

@@ -4,7 +4,7 @@
 #include "server/SchemaMigrations.h"
 #include "server/SqliteConnection.h"
 
-#include <cmath>
+#include <algorithm>
 #include <functional>
 #include <thread>
 
@@ -56,12 +56,16 @@ bool ServerDb::isPostgresLocation(const QString& location) {
     return location.startsWith(QLatin1String("postgresql://")) || location.startsWith(QLatin1String("postgres://"));
 }
 
-ServerDb::ServerDb(const QString& location, Open open)
+ServerDb::ServerDb(const QString& location, Open open, int maxConnections)
     : m_location(location), m_engine(isPostgresLocation(location) ? DbEngine::Postgres : DbEngine::Sqlite),
-      m_open(open) {
+      m_open(open), m_maxConnections(std::max(0, maxConnections)) {
     std::unique_ptr<DbConnection> first = openConnection();
-    if (open == Open::Migrate) MigrateSchema(*first);
+    if (open == Open::Migrate)
+        MigrateSchema(*first);
+    else
+        RequireCurrentSchema(*first);
     m_idle.push_back(first.release());
+    m_openCount = 1;
 }
 
 ServerDb::~ServerDb() {
@@ -75,14 +79,31 @@ std::unique_ptr<DbConnection> ServerDb::openConnection() {
 
 ConnectionLease ServerDb::acquire() {
     {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
+        m_returned.wait(lock,
+                        [this] { return !m_idle.empty() || m_maxConnections == 0 || m_openCount < m_maxConnections; });
         if (!m_idle.empty()) {
             DbConnection* connection = m_idle.back();
             m_idle.pop_back();
             return ConnectionLease(this, connection);
         }
+        ++m_openCount; // this thread opens it, outside the lock
     }
-    return ConnectionLease(this, openConnection().release());
+    try {
+        return ConnectionLease(this, openConnection().release());
+    } catch (...) {
+        {
+            std::lock_guard lock(m_mutex);
+            --m_openCount;
+        }
+        m_returned.notify_one();
+        throw;
+    }
+}
+
+int ServerDb::openConnections() {
+    std::lock_guard lock(m_mutex);
+    return m_openCount;
 }
 
 // A connection that broke is closed, not kept, and so is every idle one: what broke one (the
@@ -93,12 +114,14 @@ void ServerDb::giveBack(DbConnection* connection) {
         std::lock_guard lock(m_mutex);
         if (connection->usable()) {
             m_idle.push_back(connection);
-            return;
+        } else {
+            closing.swap(m_idle);
+            closing.push_back(connection);
+            m_openCount -= int(closing.size());
         }
-        closing.swap(m_idle);
     }
-    delete connection;
-    for (DbConnection* idle : closing) delete idle;
+    m_returned.notify_all();
+    for (DbConnection* broken : closing) delete broken;
 }
 
 // --- values ----------------------------------------------------------------------------------------
@@ -114,9 +137,37 @@ QString CentsText(std::int64_t cents) {
         .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
 }
 
-std::optional<std::int64_t> ParseYuan(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || std::fabs(value) > 1e9) return std::nullopt;
-    return std::int64_t(std::llround(value * 100.0));
+std::optional<std::int64_t> ParseYuan(const QString& text, YuanError* error) {
+    auto fail = [error](YuanError why) -> std::optional<std::int64_t> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    if (error) *error = YuanError::None;
+    const QString trimmed = text.trimmed();
+    qsizetype at = 0;
+    const bool negative = at < trimmed.size() && trimmed.at(at) == u'-';
+    if (at < trimmed.size() && (trimmed.at(at) == u'-' || trimmed.at(at) == u'+')) ++at;
+    std::int64_t whole = 0;
+    int wholeDigits = 0, decimals = 0;
+    std::int64_t fraction = 0;
+    for (; at < trimmed.size() && trimmed.at(at).isDigit() && trimmed.at(at).unicode() < 128; ++at) {
+        if (++wholeDigits > 12) return fail(YuanError::TooLarge);
+        whole = whole * 10 + (trimmed.at(at).unicode() - u'0');
+    }
+    if (at < trimmed.size() && trimmed.at(at) == u'.') {
+        ++at;
+        for (; at < trimmed.size() && trimmed.at(at).isDigit() && trimmed.at(at).unicode() < 128; ++at) {
+            if (++decimals > 2) {
+                // Digits all the way: a number with too many decimals; anything else is no number.
+                while (at < trimmed.size() && trimmed.at(at).isDigit() && trimmed.at(at).unicode() < 128) ++at;
+                return fail(at == trimmed.size() ? YuanError::TooManyDecimals : YuanError::NotANumber);
+            }
+            fraction = fraction * 10 + (trimmed.at(at).unicode() - u'0');
+        }
+    }
+    if (at != trimmed.size() || wholeDigits + decimals == 0) return fail(YuanError::NotANumber);
+    if (decimals == 1) fraction *= 10;
+    if (whole > 1'000'000'000) return fail(YuanError::TooLarge);
+    const std::int64_t cents = whole * 100 + fraction;
+    return negative ? -cents : cents;
 }

@@ -23,12 +23,15 @@
 #include <QDateTime>
 #include <QString>
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 class EDbError : public std::runtime_error {
@@ -92,10 +95,41 @@ public:
     int integer(int column) const { return int(int64(column)); }
     QString text(int column) const { return m_statement->text(column); }
     bool isNull(int column) const { return m_statement->isNull(column); }
+    // The same, by the enumeration that names the select list's columns (see SelectList).
+    template <typename Column>
+    requires std::is_enum_v<Column> std::int64_t int64(Column column)
+    const { return int64(int(column)); }
+    template <typename Column>
+    requires std::is_enum_v<Column>
+    int integer(Column column) const { return integer(int(column)); }
+    template <typename Column>
+    requires std::is_enum_v<Column> QString text(Column column)
+    const { return text(int(column)); }
+    template <typename Column>
+    requires std::is_enum_v<Column>
+    bool isNull(Column column) const { return isNull(int(column)); }
 
 private:
     std::unique_ptr<DbStatement> m_statement;
 };
+
+// A select list whose columns an enumeration names: each column's SQL beside its enumerator, listed in
+// the enumeration's order, so that a statement's columns are read by name (Statement::text(Column)).
+template <typename Column> using ColumnSql = std::pair<Column, const char*>;
+
+// True when the list names its columns 0, 1, 2, ... in order (for a static_assert beside the list).
+template <typename Column, std::size_t N> constexpr bool ColumnsInOrder(const ColumnSql<Column> (&columns)[N]) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (std::size_t(columns[i].first) != i) return false;
+    return true;
+}
+
+// "a, b, c": the select list's SQL.
+template <typename Column, std::size_t N> std::string SelectList(const ColumnSql<Column> (&columns)[N]) {
+    std::string list;
+    for (const auto& [column, sql] : columns) list += (list.empty() ? "" : ", ") + std::string(sql);
+    return list;
+}
 
 // One open connection of either engine.
 class DbConnection {
@@ -176,12 +210,18 @@ private:
 class ServerDb {
 public:
     enum class Open {
-        Migrate,  // create the database when missing and bring its schema up to date (the server)
-        Existing, // use it as it is: no file is created, no schema changed (checks and tools)
+        // Create the database when missing and bring its schema up to date (the server, `migrate`).
+        Migrate,
+        // Use it as it is: no file is created, no schema changed (--no-migrate, `admin`, checks and
+        // tools); a database whose schema is not this program's own is refused.
+        Existing,
     };
 
-    // `location`: a SQLite file path, or a postgresql:// (postgres://) URI.
-    explicit ServerDb(const QString& location, Open open = Open::Migrate);
+    // `location`: a SQLite file path, or a postgresql:// (postgres://) URI. `maxConnections` bounds the
+    // connections open at once (0: no bound); acquire() waits for one to be given back beyond it.
+    // Throws EDbError when the database cannot be opened, its schema is newer than this program's
+    // (either way), or (Existing) older.
+    explicit ServerDb(const QString& location, Open open = Open::Migrate, int maxConnections = 0);
     ~ServerDb();
     ServerDb(const ServerDb&) = delete;
     ServerDb& operator=(const ServerDb&) = delete;
@@ -189,6 +229,8 @@ public:
     ConnectionLease acquire();
     const QString& location() const { return m_location; }
     DbEngine engine() const { return m_engine; }
+    // Connections open now, idle or lent out.
+    int openConnections();
 
     static bool isPostgresLocation(const QString& location);
 
@@ -200,7 +242,10 @@ private:
     QString m_location;
     DbEngine m_engine;
     Open m_open;
+    int m_maxConnections;
     std::mutex m_mutex;
+    std::condition_variable m_returned;
+    int m_openCount = 0; // idle and lent out
     std::vector<DbConnection*> m_idle;
     std::mutex m_sqliteWriters; // see SqliteConnection
 };
@@ -212,6 +257,7 @@ inline const QString ZeroTimeText = QStringLiteral("1899-12-30 00:00:00");
 
 // Money is kept in whole fen (cents); the wire carries yuan with two decimals.
 QString CentsText(std::int64_t cents);
-// Parses a decimal amount in yuan ("12.5", "100.00", " 7 ") to fen, rounding to the nearest fen.
-// nullopt for anything that is not a finite number or lies beyond +-10^9 yuan.
-std::optional<std::int64_t> ParseYuan(const QString& text);
+// Parses a decimal amount in yuan ("12.5", "100.00", " 7 ", "-3") to fen, exactly: digits with at most
+// two decimals. What is wrong with any other text, for the caller's message.
+enum class YuanError { None, NotANumber, TooManyDecimals, TooLarge };
+std::optional<std::int64_t> ParseYuan(const QString& text, YuanError* error = nullptr);

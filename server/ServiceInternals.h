@@ -23,6 +23,9 @@ public:
 };
 
 // The task states, log kinds and page size are the client's own (model/uCommonVarConst.h).
+// The review state of a recharge or withdrawal request: the index of the client's status names
+// (RechargeStatusName, WithdrawStatusName).
+enum class RequestStatus { Pending = 0, Approved = 1, Rejected = 2 };
 inline constexpr int PayTimeLimitMinutes = 15;
 
 // One authenticated command in progress.
@@ -40,6 +43,10 @@ struct CommandContext {
     int integer(const char* name) const;
     // pageindex, counted from 1: the row offset of that page.
     std::int64_t pageOffset() const;
+    // An amount of money in yuan, in fen: the same rule for every command. Refuses anything but a
+    // decimal number ("%1格式不正确"), and more than two decimals ("%1最多只能有两位小数"), `what`
+    // naming the amount.
+    std::int64_t amount(const char* name, const QString& what) const;
 };
 
 inline std::string S(const QString& text) { return text.toStdString(); }

@@ -14,17 +14,76 @@ constexpr std::int64_t MaxTaskCents = 1000000LL * 100;
 // Review wait after shipping, by the ordinal chosen at publishing: 2, 48, 72 and 96 hours.
 constexpr std::array<int, 4> ReviewWaitHours = {2, 48, 72, 96};
 
-// Every member of a task object that any of the six client readers reads, in one column list.
-constexpr const char* TaskSelect =
-    "SELECT t.id, t.taskid, t.publishtime, t.publishuserid, t.publishtaobaoxiaohao, t.taskmoney,"
-    " t.shopkeeperusername, t.goodskeyword, t.replymsg, t.detailrequirement, t.status, t.marks,"
-    " t.handleuserid, t.handletime, t.shouldpaytime, t.paytime, t.fahuotime, t.shouldshouhuoandreplytime,"
-    " t.shouhuoandreplytime,"
-    " p.username, p.shopkeeperusername, p.taobaoxiaohao, p.qq,"
-    " h.username, h.shopkeeperusername, h.taobaoxiaohao, h.qq"
-    " FROM tasks t JOIN users p ON p.id = t.publishuserid LEFT JOIN users h ON h.id = t.handleuserid ";
+// Every member of a task object that any of the six client readers reads, in one select list.
+enum class TaskColumn {
+    Id,
+    TaskId,
+    PublishTime,
+    PublishUserId,
+    PublishXiaohao,
+    Money,
+    Shop,
+    GoodsKeyword,
+    ReplyMsg,
+    DetailRequirement,
+    Status,
+    Marks,
+    HandleUserId,
+    HandleTime,
+    ShouldPayTime,
+    PayTime,
+    FahuoTime,
+    ShouldReplyTime,
+    ReplyTime,
+    PublisherName,
+    PublisherShop,
+    PublisherXiaohao,
+    PublisherQq,
+    HandlerName,
+    HandlerShop,
+    HandlerXiaohao,
+    HandlerQq,
+};
+constexpr ColumnSql<TaskColumn> TaskColumns[] = {
+    {TaskColumn::Id, "t.id"},
+    {TaskColumn::TaskId, "t.taskid"},
+    {TaskColumn::PublishTime, "t.publishtime"},
+    {TaskColumn::PublishUserId, "t.publishuserid"},
+    {TaskColumn::PublishXiaohao, "t.publishtaobaoxiaohao"},
+    {TaskColumn::Money, "t.taskmoney"},
+    {TaskColumn::Shop, "t.shopkeeperusername"},
+    {TaskColumn::GoodsKeyword, "t.goodskeyword"},
+    {TaskColumn::ReplyMsg, "t.replymsg"},
+    {TaskColumn::DetailRequirement, "t.detailrequirement"},
+    {TaskColumn::Status, "t.status"},
+    {TaskColumn::Marks, "t.marks"},
+    {TaskColumn::HandleUserId, "t.handleuserid"},
+    {TaskColumn::HandleTime, "t.handletime"},
+    {TaskColumn::ShouldPayTime, "t.shouldpaytime"},
+    {TaskColumn::PayTime, "t.paytime"},
+    {TaskColumn::FahuoTime, "t.fahuotime"},
+    {TaskColumn::ShouldReplyTime, "t.shouldshouhuoandreplytime"},
+    {TaskColumn::ReplyTime, "t.shouhuoandreplytime"},
+    {TaskColumn::PublisherName, "p.username"},
+    {TaskColumn::PublisherShop, "p.shopkeeperusername"},
+    {TaskColumn::PublisherXiaohao, "p.taobaoxiaohao"},
+    {TaskColumn::PublisherQq, "p.qq"},
+    {TaskColumn::HandlerName, "h.username"},
+    {TaskColumn::HandlerShop, "h.shopkeeperusername"},
+    {TaskColumn::HandlerXiaohao, "h.taobaoxiaohao"},
+    {TaskColumn::HandlerQq, "h.qq"},
+};
+static_assert(ColumnsInOrder(TaskColumns));
 
-std::string timeText(const Statement& stmt, int column) {
+// The task objects' statement up to its WHERE clause.
+const std::string& taskSelect() {
+    static const std::string select = "SELECT " + SelectList(TaskColumns) +
+                                      " FROM tasks t JOIN users p ON p.id = t.publishuserid"
+                                      " LEFT JOIN users h ON h.id = t.handleuserid ";
+    return select;
+}
+
+std::string timeText(const Statement& stmt, TaskColumn column) {
     return S(stmt.isNull(column) ? ZeroTimeText : stmt.text(column));
 }
 
@@ -42,39 +101,41 @@ enum class TaskView {
 };
 
 json taskObject(const Statement& r, TaskView view, int askerId) {
+    using C = TaskColumn;
     const bool party =
-        view == TaskView::Own || (view == TaskView::HallSearch && (r.int64(3) == askerId || r.int64(12) == askerId));
+        view == TaskView::Own ||
+        (view == TaskView::HallSearch && (r.int64(C::PublishUserId) == askerId || r.int64(C::HandleUserId) == askerId));
     const bool contacts = view == TaskView::Own;
     json task;
-    task["id"] = r.int64(0);
-    task["taskid"] = S(r.text(1));
-    task["publishtime"] = S(r.text(2));
-    task["publishuserid"] = r.int64(3);
-    task["publishtaobaoxiaohao"] = S(r.text(4));
-    task["taskmoney"] = S(CentsText(r.int64(5)));
-    task["shopkeeperusername"] = S(r.text(6));
-    task["goodskeyword"] = S(r.text(7));
-    task["replymsg"] = S(r.text(8));
-    task["detailrequirement"] = S(r.text(9));
-    task["status"] = r.integer(10);
-    task["marks"] = S(r.text(11));
+    task["id"] = r.int64(C::Id);
+    task["taskid"] = S(r.text(C::TaskId));
+    task["publishtime"] = S(r.text(C::PublishTime));
+    task["publishuserid"] = r.int64(C::PublishUserId);
+    task["publishtaobaoxiaohao"] = S(r.text(C::PublishXiaohao));
+    task["taskmoney"] = S(CentsText(r.int64(C::Money)));
+    task["shopkeeperusername"] = S(r.text(C::Shop));
+    task["goodskeyword"] = S(r.text(C::GoodsKeyword));
+    task["replymsg"] = S(r.text(C::ReplyMsg));
+    task["detailrequirement"] = S(r.text(C::DetailRequirement));
+    task["status"] = r.integer(C::Status);
+    task["marks"] = S(r.text(C::Marks));
     if (view != TaskView::Hall) {
-        task["handleuserid"] = party ? r.int64(12) : 0;
-        task["handletime"] = timeText(r, 13);
-        task["shouldpaytime"] = timeText(r, 14);
-        task["paytime"] = timeText(r, 15);
-        task["fahuotime"] = timeText(r, 16);
-        task["shouldshouhuoandreplytime"] = timeText(r, 17);
-        task["shouhuoandreplytime"] = timeText(r, 18);
+        task["handleuserid"] = party ? r.int64(C::HandleUserId) : 0;
+        task["handletime"] = timeText(r, C::HandleTime);
+        task["shouldpaytime"] = timeText(r, C::ShouldPayTime);
+        task["paytime"] = timeText(r, C::PayTime);
+        task["fahuotime"] = timeText(r, C::FahuoTime);
+        task["shouldshouhuoandreplytime"] = timeText(r, C::ShouldReplyTime);
+        task["shouhuoandreplytime"] = timeText(r, C::ReplyTime);
     }
-    task["publisherusername"] = S(r.text(19));
-    task["publishershopkeeperusername"] = S(r.text(20));
-    task["publishertaobaoxiaohao"] = S(r.text(21));
-    task["publisherqq"] = contacts ? S(r.text(22)) : std::string();
-    task["handlerusername"] = party ? S(r.text(23)) : std::string();
-    task["handlershopkeeperusername"] = party ? S(r.text(24)) : std::string();
-    task["handlertaobaoxiaohao"] = party ? S(r.text(25)) : std::string();
-    task["handlerqq"] = contacts ? S(r.text(26)) : std::string();
+    task["publisherusername"] = S(r.text(C::PublisherName));
+    task["publishershopkeeperusername"] = S(r.text(C::PublisherShop));
+    task["publishertaobaoxiaohao"] = S(r.text(C::PublisherXiaohao));
+    task["publisherqq"] = contacts ? S(r.text(C::PublisherQq)) : std::string();
+    task["handlerusername"] = party ? S(r.text(C::HandlerName)) : std::string();
+    task["handlershopkeeperusername"] = party ? S(r.text(C::HandlerShop)) : std::string();
+    task["handlertaobaoxiaohao"] = party ? S(r.text(C::HandlerXiaohao)) : std::string();
+    task["handlerqq"] = contacts ? S(r.text(C::HandlerQq)) : std::string();
     return task;
 }
 
@@ -97,24 +158,36 @@ struct TaskRow {
     QString shouldreplytime;
 };
 
+enum class RowColumn { Id, TaskId, Publisher, Handler, Status, Interval, Money, ShouldPayTime, ShouldReplyTime };
+constexpr ColumnSql<RowColumn> RowColumns[] = {
+    {RowColumn::Id, "id"},
+    {RowColumn::TaskId, "taskid"},
+    {RowColumn::Publisher, "publishuserid"},
+    {RowColumn::Handler, "handleuserid"},
+    {RowColumn::Status, "status"},
+    {RowColumn::Interval, "\"interval\""},
+    {RowColumn::Money, "taskmoney"},
+    {RowColumn::ShouldPayTime, "shouldpaytime"},
+    {RowColumn::ShouldReplyTime, "shouldshouhuoandreplytime"},
+};
+static_assert(ColumnsInOrder(RowColumns));
+
 TaskRow loadTask(CommandContext& ctx) {
     const QString taskid = ctx.trimmed("taskid");
-    Statement stmt = ctx.db.prepare(
-        std::string("SELECT id, taskid, publishuserid, handleuserid, status, \"interval\", taskmoney, shouldpaytime,"
-                    " shouldshouhuoandreplytime FROM tasks WHERE taskid = ?") +
-        ctx.db.lockClause());
+    Statement stmt =
+        ctx.db.prepare("SELECT " + SelectList(RowColumns) + " FROM tasks WHERE taskid = ?1" + ctx.db.lockClause());
     stmt.bind(1, taskid);
     if (taskid.isEmpty() || !stmt.step()) throw ERefusal(QStringLiteral("任务不存在"));
     TaskRow row;
-    row.id = stmt.int64(0);
-    row.taskid = stmt.text(1);
-    row.publisher = stmt.integer(2);
-    row.handler = stmt.integer(3);
-    row.status = stmt.integer(4);
-    row.interval = stmt.integer(5);
-    row.money = stmt.int64(6);
-    row.shouldpaytime = stmt.text(7);
-    row.shouldreplytime = stmt.text(8);
+    row.id = stmt.int64(RowColumn::Id);
+    row.taskid = stmt.text(RowColumn::TaskId);
+    row.publisher = stmt.integer(RowColumn::Publisher);
+    row.handler = stmt.integer(RowColumn::Handler);
+    row.status = stmt.integer(RowColumn::Status);
+    row.interval = stmt.integer(RowColumn::Interval);
+    row.money = stmt.int64(RowColumn::Money);
+    row.shouldpaytime = stmt.text(RowColumn::ShouldPayTime);
+    row.shouldreplytime = stmt.text(RowColumn::ShouldReplyTime);
     return row;
 }
 
@@ -142,40 +215,60 @@ void requireSentStatus(CommandContext& ctx, const TaskRow& task) {
 
 bool passed(CommandContext& ctx, const QString& deadline) { return !deadline.isEmpty() && DbTime(ctx.now) >= deadline; }
 
-// Changes the task with one guarded UPDATE (the expected status in the WHERE), so two racing
-// requests cannot both move it.
-void updateTask(CommandContext& ctx, const TaskRow& task, const char* sql) {
-    Statement stmt = ctx.db.prepare(sql);
-    stmt.bind(1, DbTime(ctx.now)).bind(2, task.id).bind(3, task.status).exec();
+// Runs a step's UPDATE (or DELETE), which is guarded by the status the step expects in its WHERE, so
+// two racing requests cannot both move the task: refused when it changed no row.
+void requireOneChanged(CommandContext& ctx, Statement& step) {
+    step.exec();
     if (ctx.db.changes() != 1) throw ERefusal(QStringLiteral("任务状态已改变，请刷新后再试"));
 }
 
-json listTasks(CommandContext& ctx, const char* countSql, const char* pageSql, TaskView view, int extra = -1) {
-    const std::int64_t offset = ctx.pageOffset();
-    Statement count = ctx.db.prepare(countSql);
-    count.bind(1, ctx.userId).bind(2, extra).step();
-    Statement page = ctx.db.prepare(pageSql);
-    page.bind(1, ctx.userId).bind(2, extra).bind(3, PageSize).bind(4, offset);
-    return ListReply(count.int64(0), taskRows(page, view, ctx.userId));
+// One page of a list: its rows by one statement (page size and offset bound after the list's own
+// values), and the whole list's size by another.
+json listPage(std::int64_t total, Statement& page, TaskView view, int askerId) {
+    return ListReply(total, taskRows(page, view, askerId));
 }
 
-json searchTask(CommandContext& ctx, const char* sql, TaskView view) {
+std::int64_t countOf(Statement& count) {
+    count.step();
+    return count.int64(0);
+}
+
+json searchTask(CommandContext& ctx, const std::string& sql, TaskView view, bool withAsker) {
     Statement stmt = ctx.db.prepare(sql);
-    stmt.bind(1, ctx.trimmed("taskid")).bind(2, ctx.userId);
+    stmt.bind(1, ctx.trimmed("taskid"));
+    if (withAsker) stmt.bind(2, ctx.userId);
     json rows = taskRows(stmt, view, ctx.userId);
     const auto total = std::int64_t(rows.size());
     return ListReply(total, std::move(rows));
 }
 
-std::string sql(const char* tail) { return std::string(TaskSelect) + tail; }
+std::string sql(const char* tail) { return taskSelect() + tail; }
+
+// The states of a task that has been taken and is not complete, in the order of a task's life.
+constexpr TTaskStatus RunningStates[] = {tsWaitforPay, tsWaitforDelivergoods, tsWaitforReply, tsWaitforConfirmReply};
+
+// A page of running tasks, newest first: the states' ids as ?1..?4, the category (when there is one)
+// as ?5, then how far each state is read (the page's end), the page's size and its offset.
+std::string runningPage(bool oneCategory) {
+    const int first = oneCategory ? 6 : 5;
+    std::string ids;
+    for (std::size_t i = 0; i < std::size(RunningStates); ++i) {
+        if (i) ids += " UNION ALL ";
+        ids += "SELECT id FROM (SELECT id FROM tasks WHERE status = ?" + std::to_string(i + 1) +
+               (oneCategory ? " AND \"interval\" = ?5" : "") + " ORDER BY id DESC LIMIT ?" + std::to_string(first) +
+               ") AS s" + std::to_string(i + 1);
+    }
+    return taskSelect() + "WHERE t.id IN (SELECT id FROM (" + ids + ") AS running ORDER BY id DESC LIMIT ?" +
+           std::to_string(first + 1) + " OFFSET ?" + std::to_string(first + 2) + ") ORDER BY t.id DESC";
+}
 
 } // namespace
 
 json CmdPublishTask(CommandContext& ctx) {
     if (ctx.integer("publishuserid") != ctx.userId) throw ERefusal(QStringLiteral("只能以自己的账户发布任务"));
-    const auto money = ParseYuan(ctx.text("taskmoney"));
-    if (!money || *money <= 0) throw ERefusal(QStringLiteral("任务价格不正确"));
-    if (*money > MaxTaskCents) throw ERefusal(QStringLiteral("任务价格不能超过1000000元"));
+    const std::int64_t money = ctx.amount("taskmoney", QStringLiteral("任务价格"));
+    if (money <= 0) throw ERefusal(QStringLiteral("任务价格必须大于0"));
+    if (money > MaxTaskCents) throw ERefusal(QStringLiteral("任务价格不能超过1000000元"));
     const QString keyword = ctx.trimmed("goodskeyword");
     if (keyword.isEmpty()) throw ERefusal(QStringLiteral("商品关键词不能为空"));
     const int interval = ctx.integer("shouhuoandreplyintervalafterfahuo");
@@ -186,11 +279,15 @@ json CmdPublishTask(CommandContext& ctx) {
     // copies of them are not taken at their word.
     QString shop, buyer;
     {
-        Statement profile = ctx.db.prepare("SELECT shopkeeperusername, taobaoxiaohao FROM users WHERE id = ?");
+        enum class Profile { Shop, Buyer };
+        static constexpr ColumnSql<Profile> columns[] = {{Profile::Shop, "shopkeeperusername"},
+                                                         {Profile::Buyer, "taobaoxiaohao"}};
+        static_assert(ColumnsInOrder(columns));
+        Statement profile = ctx.db.prepare("SELECT " + SelectList(columns) + " FROM users WHERE id = ?1");
         profile.bind(1, ctx.userId);
         if (!profile.step()) throw ERefusal(QStringLiteral("用户不存在"));
-        shop = profile.text(0);
-        buyer = profile.text(1);
+        shop = profile.text(Profile::Shop);
+        buyer = profile.text(Profile::Buyer);
     }
 
     std::int64_t id = 0;
@@ -198,7 +295,7 @@ json CmdPublishTask(CommandContext& ctx) {
         Statement insert = ctx.db.prepare(
             "INSERT INTO tasks(publishtime, publishuserid, publishtaobaoxiaohao, taskmoney, shopkeeperusername,"
             " goodskeyword, replymsg, detailrequirement, \"interval\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
-        insert.bind(1, DbTime(ctx.now)).bind(2, ctx.userId).bind(3, buyer).bind(4, *money).bind(5, shop);
+        insert.bind(1, DbTime(ctx.now)).bind(2, ctx.userId).bind(3, buyer).bind(4, money).bind(5, shop);
         insert.bind(6, keyword).bind(7, ctx.trimmed("replymsg")).bind(8, ctx.trimmed("detailrequirement"));
         insert.bind(9, interval).step();
         id = insert.int64(0);
@@ -208,53 +305,110 @@ json CmdPublishTask(CommandContext& ctx) {
     Statement name = ctx.db.prepare("UPDATE tasks SET taskid = ? WHERE id = ?");
     name.bind(1, taskid).bind(2, id).exec();
     // The task money is frozen out of the publisher's balance for as long as the task lives.
-    MoveMoney(ctx, ctx.userId, Balance::Available, -*money, taskid, QStringLiteral("发布任务，冻结任务金额"));
+    MoveMoney(ctx, ctx.userId, Balance::Available, -money, taskid, QStringLiteral("发布任务，冻结任务金额"));
     AddOptLog(ctx, ctx.userId, taskid, otPublish, QStringLiteral("发布任务"),
-              QStringLiteral("任务金额%1元").arg(CentsText(*money)));
+              QStringLiteral("任务金额%1元").arg(CentsText(money)));
     return Done(QStringLiteral("任务发布成功"));
 }
 
 // --- lists and searches ----------------------------------------------------------------------------
 
+// The hall: open tasks of every publisher first, then the running ones (taken, not yet complete), each
+// part newest first. A category names the review wait: ttAll (0) every one, tt2Hour..tt4day (1..4) the
+// intervals 0..3. Each part is read in its index's order, so a page costs its own rows (and the
+// counts the covering index), not a sort of the whole hall.
 json CmdGetTaskCenterList(CommandContext& ctx) {
     const int type = ctx.integer("taskttimetype");
     if (type < 0 || type > 4) throw ERefusal(QStringLiteral("任务类别不正确"));
-    // Open and running tasks of every publisher; open ones first, newest first. A category names the
-    // review wait: ttAll (0) none, tt2Hour..tt4day (1..4) the intervals 0..3.
-    static const std::string count =
-        "SELECT COUNT(*) FROM tasks WHERE status < 5 AND ?1 IS NOT NULL AND (?2 < 0 OR \"interval\" = ?2)";
-    static const std::string page = sql("WHERE t.status < 5 AND ?1 IS NOT NULL AND (?2 < 0 OR t.\"interval\" = ?2) "
-                                        "ORDER BY t.status <> 0, t.id DESC LIMIT ?3 OFFSET ?4");
-    return listTasks(ctx, count.c_str(), page.c_str(), TaskView::Hall, type - 1 < 0 ? -1 : type - 1);
+    const bool oneCategory = type > 0;
+    const int interval = type - 1;
+    const std::int64_t offset = ctx.pageOffset();
+    // Binds the part's states (one, or a first and a last), then the category when there is one; the
+    // number of the next parameter.
+    auto bindPart = [&](Statement& stmt, bool running) {
+        int next = 1;
+        if (running) {
+            stmt.bind(1, int(tsWaitforPay)).bind(2, int(tsWaitforConfirmReply));
+            next = 3;
+        } else {
+            stmt.bind(1, int(tsWaitforHandle));
+            next = 2;
+        }
+        if (oneCategory) stmt.bind(next++, interval);
+        return next;
+    };
+    static const std::string countOpen = "SELECT COUNT(*) FROM tasks WHERE status = ?1";
+    static const std::string countOpenIn = "SELECT COUNT(*) FROM tasks WHERE status = ?1 AND \"interval\" = ?2";
+    static const std::string countRunning = "SELECT COUNT(*) FROM tasks WHERE status BETWEEN ?1 AND ?2";
+    static const std::string countRunningIn =
+        "SELECT COUNT(*) FROM tasks WHERE status BETWEEN ?1 AND ?2 AND \"interval\" = ?3";
+    Statement openCount = ctx.db.prepare(oneCategory ? countOpenIn : countOpen);
+    bindPart(openCount, false);
+    const std::int64_t open = countOf(openCount);
+    Statement runningCount = ctx.db.prepare(oneCategory ? countRunningIn : countRunning);
+    bindPart(runningCount, true);
+    const std::int64_t running = countOf(runningCount);
+
+    json rows = json::array();
+    if (offset < open) {
+        static const std::string page = sql("WHERE t.status = ?1 ORDER BY t.id DESC LIMIT ?2 OFFSET ?3");
+        static const std::string pageIn =
+            sql("WHERE t.status = ?1 AND t.\"interval\" = ?2 ORDER BY t.id DESC LIMIT ?3 OFFSET ?4");
+        Statement stmt = ctx.db.prepare(oneCategory ? pageIn : page);
+        const int next = bindPart(stmt, false);
+        stmt.bind(next, PageSize).bind(next + 1, offset);
+        rows = taskRows(stmt, TaskView::Hall, ctx.userId);
+    }
+    const auto missing = std::int64_t(PageSize) - std::int64_t(rows.size());
+    if (missing > 0 && offset + std::int64_t(rows.size()) < open + running) {
+        // The running tasks in id order, merged from the four states' own index ranges, each read no
+        // further than the page's end: only the page's rows are read, never all running tasks.
+        static const std::string page = runningPage(false);
+        static const std::string pageIn = runningPage(true);
+        Statement stmt = ctx.db.prepare(oneCategory ? pageIn : page);
+        const std::int64_t skip = std::max<std::int64_t>(0, offset - open);
+        int next = 1;
+        for (const TTaskStatus state : RunningStates) stmt.bind(next++, int(state));
+        if (oneCategory) stmt.bind(next++, interval);
+        stmt.bind(next, skip + missing).bind(next + 1, missing).bind(next + 2, skip);
+        for (json& row : taskRows(stmt, TaskView::Hall, ctx.userId)) rows.push_back(std::move(row));
+    }
+    return ListReply(open + running, std::move(rows));
 }
 
 json CmdGetHandledTaskList(CommandContext& ctx) {
-    static const std::string page =
-        sql("WHERE t.handleuserid = ?1 AND ?2 IS NOT NULL ORDER BY t.id DESC LIMIT ?3 OFFSET ?4");
-    return listTasks(ctx, "SELECT COUNT(*) FROM tasks WHERE handleuserid = ?1 AND ?2 IS NOT NULL", page.c_str(),
-                     TaskView::Own);
+    const std::int64_t offset = ctx.pageOffset();
+    Statement count = ctx.db.prepare("SELECT COUNT(*) FROM tasks WHERE handleuserid = ?1");
+    count.bind(1, ctx.userId);
+    static const std::string page = sql("WHERE t.handleuserid = ?1 ORDER BY t.id DESC LIMIT ?2 OFFSET ?3");
+    Statement stmt = ctx.db.prepare(page);
+    stmt.bind(1, ctx.userId).bind(2, PageSize).bind(3, offset);
+    return listPage(countOf(count), stmt, TaskView::Own, ctx.userId);
 }
 
 json CmdGetPublishedTaskList(CommandContext& ctx) {
-    static const std::string page =
-        sql("WHERE t.publishuserid = ?1 AND ?2 IS NOT NULL ORDER BY t.id DESC LIMIT ?3 OFFSET ?4");
-    return listTasks(ctx, "SELECT COUNT(*) FROM tasks WHERE publishuserid = ?1 AND ?2 IS NOT NULL", page.c_str(),
-                     TaskView::Own);
+    const std::int64_t offset = ctx.pageOffset();
+    Statement count = ctx.db.prepare("SELECT COUNT(*) FROM tasks WHERE publishuserid = ?1");
+    count.bind(1, ctx.userId);
+    static const std::string page = sql("WHERE t.publishuserid = ?1 ORDER BY t.id DESC LIMIT ?2 OFFSET ?3");
+    Statement stmt = ctx.db.prepare(page);
+    stmt.bind(1, ctx.userId).bind(2, PageSize).bind(3, offset);
+    return listPage(countOf(count), stmt, TaskView::Own, ctx.userId);
 }
 
 json CmdSearchTaskCenter(CommandContext& ctx) {
-    static const std::string search = sql("WHERE t.taskid = ?1 AND ?2 IS NOT NULL");
-    return searchTask(ctx, search.c_str(), TaskView::HallSearch);
+    static const std::string search = sql("WHERE t.taskid = ?1");
+    return searchTask(ctx, search, TaskView::HallSearch, false);
 }
 
 json CmdSearchHandledTask(CommandContext& ctx) {
     static const std::string search = sql("WHERE t.taskid = ?1 AND t.handleuserid = ?2");
-    return searchTask(ctx, search.c_str(), TaskView::Own);
+    return searchTask(ctx, search, TaskView::Own, true);
 }
 
 json CmdSearchPublishedTask(CommandContext& ctx) {
     static const std::string search = sql("WHERE t.taskid = ?1 AND t.publishuserid = ?2");
-    return searchTask(ctx, search.c_str(), TaskView::Own);
+    return searchTask(ctx, search, TaskView::Own, true);
 }
 
 // --- the handler's steps ---------------------------------------------------------------------------
@@ -264,10 +418,14 @@ json CmdHandleTask(CommandContext& ctx) {
     TaskRow task = loadTask(ctx);
     if (task.publisher == ctx.userId) throw ERefusal(QStringLiteral("不能接手自己发布的任务"));
     if (task.status != tsWaitforHandle) throw ERefusal(QStringLiteral("该任务已被其他人接手"));
-    Statement stmt = ctx.db.prepare(
-        "UPDATE tasks SET status = 1, handleuserid = ?1, handletime = ?2, shouldpaytime = ?3 WHERE id = ?4 AND status = 0");
-    stmt.bind(1, ctx.userId).bind(2, DbTime(ctx.now)).bind(3, DbTime(ctx.now.addSecs(PayTimeLimitMinutes * 60)));
-    stmt.bind(4, task.id).exec();
+    Statement stmt =
+        ctx.db.prepare("UPDATE tasks SET status = ?1, handleuserid = ?2, handletime = ?3, shouldpaytime = ?4 "
+                       "WHERE id = ?5 AND status = ?6");
+    stmt.bind(1, int(tsWaitforPay)).bind(2, ctx.userId).bind(3, DbTime(ctx.now));
+    stmt.bind(4, DbTime(ctx.now.addSecs(PayTimeLimitMinutes * 60)))
+        .bind(5, task.id)
+        .bind(6, int(tsWaitforHandle))
+        .exec();
     if (ctx.db.changes() != 1) throw ERefusal(QStringLiteral("该任务已被其他人接手"));
     AddOptLog(ctx, ctx.userId, task.taskid, otHandle, QStringLiteral("接手任务"),
               QStringLiteral("请在15分钟内完成支付"));
@@ -280,7 +438,9 @@ json CmdConfirmHasPay(CommandContext& ctx) {
     requireStatus(task, tsWaitforPay);
     requireSentStatus(ctx, task);
     if (passed(ctx, task.shouldpaytime)) throw ERefusal(QStringLiteral("支付时间已过期，请联系发单人延长支付时间"));
-    updateTask(ctx, task, "UPDATE tasks SET status = 2, paytime = ?1 WHERE id = ?2 AND status = ?3");
+    Statement step = ctx.db.prepare("UPDATE tasks SET status = ?1, paytime = ?2 WHERE id = ?3 AND status = ?4");
+    step.bind(1, int(tsWaitforDelivergoods)).bind(2, DbTime(ctx.now)).bind(3, task.id).bind(4, int(tsWaitforPay));
+    requireOneChanged(ctx, step);
     AddOptLog(ctx, ctx.userId, task.taskid, otHandle, QStringLiteral("确认已支付货款"));
     return Done(QStringLiteral("已确认支付"));
 }
@@ -290,13 +450,15 @@ json CmdBackTask(CommandContext& ctx) {
     requireSentStatus(ctx, task);
     if (task.status == tsWaitforDelivergoods) {
         if (passed(ctx, task.shouldpaytime)) throw ERefusal(QStringLiteral("支付时间已过，不能返回上一步"));
-        updateTask(ctx, task,
-                   "UPDATE tasks SET status = 1, paytime = NULL WHERE ?1 IS NOT NULL AND id = ?2 AND status = ?3");
+        Statement step = ctx.db.prepare("UPDATE tasks SET status = ?1, paytime = NULL WHERE id = ?2 AND status = ?3");
+        step.bind(1, int(tsWaitforPay)).bind(2, task.id).bind(3, int(tsWaitforDelivergoods));
+        requireOneChanged(ctx, step);
     } else if (task.status == tsWaitforConfirmReply) {
         if (passed(ctx, task.shouldreplytime)) throw ERefusal(QStringLiteral("好评时间已到，不能返回上一步"));
-        updateTask(
-            ctx, task,
-            "UPDATE tasks SET status = 3, shouhuoandreplytime = NULL WHERE ?1 IS NOT NULL AND id = ?2 AND status = ?3");
+        Statement step =
+            ctx.db.prepare("UPDATE tasks SET status = ?1, shouhuoandreplytime = NULL WHERE id = ?2 AND status = ?3");
+        step.bind(1, int(tsWaitforReply)).bind(2, task.id).bind(3, int(tsWaitforConfirmReply));
+        requireOneChanged(ctx, step);
     } else {
         throw ERefusal(QStringLiteral("当前任务状态不能返回上一步"));
     }
@@ -309,16 +471,21 @@ json CmdConfirmShouhuoAndReply(CommandContext& ctx) {
     requireStatus(task, tsWaitforReply);
     requireSentStatus(ctx, task);
     if (!passed(ctx, task.shouldreplytime)) throw ERefusal(QStringLiteral("还未到好评时间，请耐心等待"));
-    updateTask(ctx, task, "UPDATE tasks SET status = 4, shouhuoandreplytime = ?1 WHERE id = ?2 AND status = ?3");
+    Statement step =
+        ctx.db.prepare("UPDATE tasks SET status = ?1, shouhuoandreplytime = ?2 WHERE id = ?3 AND status = ?4");
+    step.bind(1, int(tsWaitforConfirmReply)).bind(2, DbTime(ctx.now)).bind(3, task.id).bind(4, int(tsWaitforReply));
+    requireOneChanged(ctx, step);
     AddOptLog(ctx, ctx.userId, task.taskid, otHandle, QStringLiteral("确认已收货并好评"));
     return Done(QStringLiteral("已确认收货并好评"));
 }
 
-// A task waiting for payment goes back to the hall: state 0, no handler, no payment deadline.
+// A task waiting for payment goes back to the hall: no handler, no payment deadline.
 void returnToHall(CommandContext& ctx, const TaskRow& task) {
-    updateTask(ctx, task,
-               "UPDATE tasks SET status = 0, handleuserid = 0, handletime = NULL, shouldpaytime = NULL, paytime = NULL "
-               "WHERE ?1 IS NOT NULL AND id = ?2 AND status = ?3");
+    Statement step =
+        ctx.db.prepare("UPDATE tasks SET status = ?1, handleuserid = 0, handletime = NULL, shouldpaytime = "
+                       "NULL, paytime = NULL WHERE id = ?2 AND status = ?3");
+    step.bind(1, int(tsWaitforHandle)).bind(2, task.id).bind(3, int(tsWaitforPay));
+    requireOneChanged(ctx, step);
 }
 
 // The handler gives up a task whose payment time ran out: the hold ends and the task goes back to the
@@ -339,8 +506,8 @@ json CmdCancelHandledTask(CommandContext& ctx) {
 json CmdDeleteTask(CommandContext& ctx) {
     TaskRow task = publisherTask(ctx);
     if (task.status != tsWaitforHandle) throw ERefusal(QStringLiteral("任务已被接手，不能删除"));
-    Statement stmt = ctx.db.prepare("DELETE FROM tasks WHERE id = ? AND status = 0");
-    stmt.bind(1, task.id).exec();
+    Statement stmt = ctx.db.prepare("DELETE FROM tasks WHERE id = ?1 AND status = ?2");
+    stmt.bind(1, task.id).bind(2, int(tsWaitforHandle)).exec();
     if (ctx.db.changes() != 1) throw ERefusal(QStringLiteral("任务已被接手，不能删除"));
     MoveMoney(ctx, ctx.userId, Balance::Available, task.money, task.taskid, QStringLiteral("删除任务，任务金额返还"));
     AddOptLog(ctx, ctx.userId, task.taskid, otClear, QStringLiteral("删除任务"));
@@ -357,9 +524,9 @@ json CmdExtendPayTime(CommandContext& ctx) {
     if (!passed(ctx, task.shouldpaytime)) throw ERefusal(QStringLiteral("接单人付款时限未到，无需延长"));
     // The deadline has passed: the handler gets the minutes from now on.
     const QString deadline = DbTime(ctx.now.addSecs(std::int64_t(minutes) * 60));
-    Statement stmt = ctx.db.prepare("UPDATE tasks SET shouldpaytime = ? WHERE id = ? AND status = 1");
-    stmt.bind(1, deadline).bind(2, task.id).exec();
-    if (ctx.db.changes() != 1) throw ERefusal(QStringLiteral("任务状态已改变，请刷新后再试"));
+    Statement step = ctx.db.prepare("UPDATE tasks SET shouldpaytime = ?1 WHERE id = ?2 AND status = ?3");
+    step.bind(1, deadline).bind(2, task.id).bind(3, int(tsWaitforPay));
+    requireOneChanged(ctx, step);
     AddOptLog(ctx, ctx.userId, task.taskid, otBeenHandled, QStringLiteral("延长接单人付款时限"),
               QStringLiteral("延长%1分钟").arg(minutes));
     AddOptLog(ctx, task.handler, task.taskid, otHandle, QStringLiteral("发单人延长付款时限"),
@@ -384,10 +551,13 @@ json CmdSetDelivered(CommandContext& ctx) {
     requireStatus(task, tsWaitforDelivergoods);
     requireSentStatus(ctx, task);
     const int hours = ReviewWaitHours.at(std::size_t(std::clamp(task.interval, 0, 3)));
-    Statement stmt = ctx.db.prepare(
-        "UPDATE tasks SET status = 3, fahuotime = ?1, shouldshouhuoandreplytime = ?2 WHERE id = ?3 AND status = 2");
-    stmt.bind(1, DbTime(ctx.now)).bind(2, DbTime(ctx.now.addSecs(std::int64_t(hours) * 3600))).bind(3, task.id).exec();
-    if (ctx.db.changes() != 1) throw ERefusal(QStringLiteral("任务状态已改变，请刷新后再试"));
+    Statement step = ctx.db.prepare("UPDATE tasks SET status = ?1, fahuotime = ?2, shouldshouhuoandreplytime = ?3 "
+                                    "WHERE id = ?4 AND status = ?5");
+    step.bind(1, int(tsWaitforReply)).bind(2, DbTime(ctx.now));
+    step.bind(3, DbTime(ctx.now.addSecs(std::int64_t(hours) * 3600)))
+        .bind(4, task.id)
+        .bind(5, int(tsWaitforDelivergoods));
+    requireOneChanged(ctx, step);
     AddOptLog(ctx, ctx.userId, task.taskid, otBeenHandled, QStringLiteral("确认已发货"));
     return Done(QStringLiteral("已确认发货"));
 }
@@ -396,7 +566,9 @@ json CmdConfirmReplyAndComplete(CommandContext& ctx) {
     TaskRow task = publisherTask(ctx);
     requireStatus(task, tsWaitforConfirmReply);
     requireSentStatus(ctx, task);
-    updateTask(ctx, task, "UPDATE tasks SET status = 5 WHERE ?1 IS NOT NULL AND id = ?2 AND status = ?3");
+    Statement step = ctx.db.prepare("UPDATE tasks SET status = ?1 WHERE id = ?2 AND status = ?3");
+    step.bind(1, int(tsTaskComplete)).bind(2, task.id).bind(3, int(tsWaitforConfirmReply));
+    requireOneChanged(ctx, step);
     // The money frozen at publishing goes to the handler.
     MoveMoney(ctx, task.handler, Balance::Available, task.money, task.taskid, QStringLiteral("完成任务，获得任务金额"));
     AddOptLog(ctx, ctx.userId, task.taskid, otTaskComplete, QStringLiteral("确认好评，交易完成"));

@@ -63,8 +63,12 @@ void deleteCredential(const QString& service, const QString& user) {
 
 SecretStore::SecretStore(QString service) : m_service(std::move(service)) {}
 
-bool SecretStore::writePassword(const QString& user, const QString& password, QString* error, int /*timeoutMs*/) const {
-    return writeCredential(m_service, user, password, error);
+void SecretStore::writePassword(const QString& user, const QString& password, QObject* context,
+                                std::function<void(const QString& error)> done) const {
+    QString error;
+    if (!writeCredential(m_service, user, password, &error) && error.isEmpty())
+        error = QStringLiteral("the credential manager did not keep the password");
+    QTimer::singleShot(0, context, [done = std::move(done), error] { done(error); });
 }
 
 void SecretStore::readPassword(const QString& user, QObject* context,

@@ -14,6 +14,7 @@
 #include "shell/ufrmLogin.h"
 #include "shell/ufrmMain.h"
 #include "shell/ufrmNotice.h"
+#include "widgets/ClickableAccessible.h"
 #include "widgets/Prompter.h"
 #include "widgets/udmResource.h"
 #include "widgets/ufrmWaitForProcessDone.h"
@@ -33,6 +34,7 @@ static void InitResources() { Q_INIT_RESOURCE(resources); }
 
 void ApplyProcessWideSettings(QApplication& app) {
     InitResources();
+    ClickableAccessible::install();
     // Chinese texts and the platform's numbers; every date-time the program writes or reads from a
     // reply goes through the one fixed form of remote/uReply.h ("yyyy-MM-dd hh:mm:ss"), whatever
     // the user's regional settings.

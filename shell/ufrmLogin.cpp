@@ -8,6 +8,7 @@
 #include "widgets/udmResource.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -16,9 +17,29 @@
 #include <QScreen>
 #include <cstdlib>
 
+namespace {
+// Hands the saved password to the desktop's store in the background, after the login. Once the store
+// has it, the file keeps the user name only (unless it has been saved anew meanwhile), and the store
+// keeps no password of a user the file no longer names. Until then, or when the store refuses or
+// never answers, the file keeps the password.
+void MovePasswordToStore(const SettingsFile& settings, const SecretStore& secrets, const QString& username,
+                         const QString& userpass, const QString& previousUser) {
+    secrets.writePassword(username, userpass, QCoreApplication::instance(),
+                          [settings, secrets, username, userpass, previousUser](const QString& error) {
+                              if (!error.isEmpty()) return;
+                              const SavedLogin saved = settings.readLogin();
+                              if (saved.username != username || saved.userpass != userpass) return;
+                              if (!settings.writeLogin({username, QString()}).isEmpty()) return;
+                              if (!previousUser.isEmpty() && previousUser != username)
+                                  secrets.deletePassword(previousUser);
+                          });
+}
+} // namespace
+
 TfrmLogin::TfrmLogin(const Services& services, QWidget* parent, const QString& settingsPath)
     : QDialog(parent), FServices(services),
-      FSettings(settingsPath.isEmpty() ? DefaultSettingsFilePath() : settingsPath), FExitAction([] { std::_Exit(0); }) {
+      FSettings(settingsPath.isEmpty() ? DefaultSettingsFile() : SettingsFile(settingsPath)),
+      FExitAction([] { std::_Exit(0); }) {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("欢迎登陆"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -82,9 +103,14 @@ TfrmLogin::TfrmLogin(const Services& services, QWidget* parent, const QString& s
     btn_Login->setDefault(true);
     connect(btn_Login, &QPushButton::clicked, this, &TfrmLogin::btn_LoginClick);
 
+    // The links take the focus too, in the order they are seen below the boxes; the banner last.
     setTabOrder(edt_username, edt_password);
-    setTabOrder(edt_password, chk_Saveconfig);
-    setTabOrder(chk_Saveconfig, btn_Login);
+    setTabOrder(edt_password, img_pingtaiQQ);
+    setTabOrder(img_pingtaiQQ, chk_Saveconfig);
+    setTabOrder(chk_Saveconfig, lbl_userregister);
+    setTabOrder(lbl_userregister, btn_Login);
+    setTabOrder(btn_Login, Image1);
+    edt_username->setFocus();
 
     const SavedLogin saved = FSettings.readLogin();
     edt_username->setText(saved.username);
@@ -151,11 +177,12 @@ void TfrmLogin::login() {
 
 QString TfrmLogin::saveLogin(const QString& username, const QString& userpass) {
     const QString before = FSettings.readLogin().username;
-    const bool stored = m_secrets.writePassword(username, userpass);
-    const QString failure = FSettings.writeLogin({username, stored ? QString() : userpass});
-    // The store keeps no password of a user the file no longer names.
-    if (failure.isEmpty() && stored && !before.isEmpty() && before != username) m_secrets.deletePassword(before);
-    return failure;
+    // The password goes into the owner-only file first: whatever the store does later, or if the
+    // program ends before it answers, nothing is lost.
+    const QString failure = FSettings.writeLogin({username, userpass});
+    if (!failure.isEmpty()) return failure;
+    MovePasswordToStore(FSettings, m_secrets, username, userpass, before);
+    return {};
 }
 
 void TfrmLogin::lbl_userregisterClick() {

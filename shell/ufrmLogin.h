@@ -1,9 +1,10 @@
 #pragma once
 // The login dialog: the only way into the program. A successful login fills the current-user
 // record and closes the dialog; closing it otherwise (after a Yes to "确定要退出程序?") ends the
-// process at once. "保存登录信息" keeps the user name in the settings file and the password in the
-// desktop's secret store where one answers (the file then holds `userpass=` empty), otherwise in the
-// owner-only settings file.
+// process at once. "保存登录信息" keeps the user name and the password in the owner-only settings
+// file at once, and then, in the background, moves the password into the desktop's secret store
+// where one takes it without asking the user (the file then holds `userpass=` empty). Nothing waits
+// for the store: the main window comes as soon as the server has accepted the login.
 #include "shell/SecretStore.h"
 #include "shell/SettingsFile.h"
 #include "widgets/RemoteCall.h"
@@ -21,7 +22,7 @@ class ClickLabel;
 class TfrmLogin : public QDialog {
     Q_OBJECT
 public:
-    // `settingsPath` empty: DefaultSettingsFilePath(). The saved credentials are read here.
+    // `settingsPath` empty: DefaultSettingsFile(). The saved credentials are read here.
     TfrmLogin(const Services& services, QWidget* parent = nullptr, const QString& settingsPath = QString());
 
     // What ends the process when the user closes the dialog without logging in. Default: an
@@ -54,8 +55,8 @@ public slots:
 
 private:
     void login();
-    // Saves the login as "保存登录信息" asks; a failure of the secret store is not one. Returns an
-    // empty text, or a description of why the settings file could not be written.
+    // Saves the login as "保存登录信息" asks and starts moving the password into the secret store.
+    // Returns an empty text, or a description of why the settings file could not be written.
     QString saveLogin(const QString& username, const QString& userpass);
 
     const Services& FServices;

@@ -1,5 +1,6 @@
 #include "shell/ufrmMain.h"
 
+#include "model/IsolatedText.h"
 #include "model/uCommonVarConst.h"
 #include "model/uVarConst.h"
 #include "screens/account/ufrmOptLog.h"
@@ -23,6 +24,7 @@
 #include "widgets/udmResource.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -266,16 +268,28 @@ void TfrmMain::buildActions() {
     connect(act_exitapp, &QAction::triggered, this, &TfrmMain::postExitApp);
     connect(act_showmainform, &QAction::triggered, this,
             [this] { QMetaObject::invokeMethod(this, &TfrmMain::OnWM_ShowMainForm, Qt::QueuedConnection); });
-    connect(act_HomePage, &QAction::triggered, this, [this] { OpenLink(FServices, this, SiteAddress()); });
-    connect(act_OnlineQQ, &QAction::triggered, this, [this] { OpenLink(FServices, this, SupportQQChatLink()); });
-    connect(act_About, &QAction::triggered, this, [this] {
-        if (FScreens.about) FScreens.about->exec();
-    });
-    connect(act_Notice, &QAction::triggered, this, [this] {
-        if (!FScreens.notice) return;
-        FScreens.notice->hide(); // shown without blocking after login: now modal
-        FScreens.notice->exec();
-    });
+    // A menu item's accessible Press action triggers it inside the assistive program's call: what
+    // opens a box or a dialog runs from the event loop once that call has returned.
+    connect(
+        act_HomePage, &QAction::triggered, this, [this] { OpenLink(FServices, this, SiteAddress()); },
+        Qt::QueuedConnection);
+    connect(
+        act_OnlineQQ, &QAction::triggered, this, [this] { OpenLink(FServices, this, SupportQQChatLink()); },
+        Qt::QueuedConnection);
+    connect(
+        act_About, &QAction::triggered, this,
+        [this] {
+            if (FScreens.about) FScreens.about->exec();
+        },
+        Qt::QueuedConnection);
+    connect(
+        act_Notice, &QAction::triggered, this,
+        [this] {
+            if (!FScreens.notice) return;
+            FScreens.notice->hide(); // shown without blocking after login: now modal
+            FScreens.notice->exec();
+        },
+        Qt::QueuedConnection);
 
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("mm_Main"));
@@ -321,7 +335,7 @@ void TfrmMain::setScreens(const TScreens& screens) {
 QString TfrmMain::statusText(int panel) const { return FStatusPanels.at(size_t(panel))->text(); }
 
 void TfrmMain::setLoginStatus() {
-    FStatusPanels[2]->setText(QStringLiteral("当前登录账户：") + CurrentUser().Fusername);
+    FStatusPanels[2]->setText(QStringLiteral("当前登录账户：") + IsolateText(CurrentUser().Fusername));
 }
 
 void TfrmMain::FormShow() {
@@ -329,7 +343,7 @@ void TfrmMain::FormShow() {
     FLoginRunner();
     FFirstShow = false;
     FCurrentForm = nullptr;
-    lbl_Info->setText(QStringLiteral("%1您好，欢迎您来到%2!").arg(CurrentUser().Fusername, ProductName));
+    lbl_Info->setText(QStringLiteral("%1您好，欢迎您来到%2!").arg(IsolateText(CurrentUser().Fusername), ProductName));
     setLoginStatus();
     tmr_Notice->start();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -409,6 +423,9 @@ void TfrmMain::OnWM_ExitApp() {
 }
 
 void TfrmMain::keepRunningOutOfSight() {
+    // A dialog of the program is open (the question came from the tray's menu): hiding the window
+    // would leave the dialog alone on the desktop, and hiding the dialog would end it. Both stay.
+    if (QApplication::activeModalWidget()) return;
     // Decided now, not at start-up: a tray that has appeared since gets the icon, and a window is
     // hidden only while its icon is there to bring it back.
     if (m_trayAvailable()) {
@@ -428,4 +445,9 @@ void TfrmMain::OnWM_ShowMainForm() {
     show();
     raise();
     activateWindow();
+    // An open dialog comes to the front with the window: it is what the user answers next.
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+        dialog->raise();
+        dialog->activateWindow();
+    }
 }

@@ -121,7 +121,8 @@ private:
     void buildActions();
     void showScreen(QWidget* screen, const QString& statusText);
     void postExitApp();
-    // After a No to the exit question: into the tray when the desktop has one now, minimised otherwise.
+    // After a No to the exit question: into the tray when the desktop has one now, minimised otherwise;
+    // left where it is while a dialog of the program is open.
     void keepRunningOutOfSight();
     void setLoginStatus();
     template <class TDialog> void openDialog();

@@ -53,6 +53,7 @@ TfrmNotice::TfrmNotice(QWidget* parent) : QDialog(parent) {
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
     RichEdit1->setGeometry(14, 60, 397, 286);
     RichEdit1->setReadOnly(true);
+    RichEdit1->setAccessibleName(QStringLiteral("重点提醒"));
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEdit1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     RichEdit1->setPlainText(NoticeLines().join(u'\n'));

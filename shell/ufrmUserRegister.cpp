@@ -83,7 +83,8 @@ TfrmUserRegister::TfrmUserRegister(const Services& services, QWidget* parent) : 
     setTabOrder(edt_userpass, edt_qq);
     setTabOrder(edt_qq, edt_shopkeeperusername);
     setTabOrder(edt_shopkeeperusername, edt_taobaoxiaohao);
-    setTabOrder(edt_taobaoxiaohao, edt_inviteuserid);
+    setTabOrder(edt_taobaoxiaohao, img_QQXiaohao);
+    setTabOrder(img_QQXiaohao, edt_inviteuserid);
     setTabOrder(edt_inviteuserid, btn_register);
     setTabOrder(btn_register, btn_Close);
 }

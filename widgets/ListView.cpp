@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QTabWidget>
 #include <QTimer>
 #include <QtMath>
 
@@ -15,6 +16,9 @@ ListView::ListView(const QString& objectName, QWidget* parent) : QTableView(pare
     setShowGrid(true);
     setWordWrap(false);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    // Tab and Shift+Tab go on to the controls around the list (the search, the paging buttons, a
+    // dialog's buttons); the arrow keys move within it.
+    setTabKeyNavigation(false);
     verticalHeader()->setVisible(false);
     verticalHeader()->setDefaultSectionSize(22);
     horizontalHeader()->setHighlightSections(false);
@@ -42,6 +46,24 @@ void ListView::setModel(QAbstractItemModel* model) {
 void ListView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) m_textWidths.clear();
     QTableView::changeEvent(event);
+}
+
+void ListView::showEvent(QShowEvent* event) {
+    if (accessibleName().isEmpty()) setAccessibleName(captionAround());
+    QTableView::showEvent(event);
+}
+
+QString ListView::captionAround() const {
+    for (const QWidget* inner = this; inner->parentWidget(); inner = inner->parentWidget()) {
+        const QWidget* outer = inner->parentWidget();
+        // A tab's page sits in the tab widget's stack.
+        if (const auto* tabs = qobject_cast<const QTabWidget*>(outer->parentWidget())) {
+            const int tab = tabs->indexOf(const_cast<QWidget*>(inner)); // only compared
+            if (tab >= 0) return tabs->tabText(tab).remove(u'&');
+        }
+        if (!outer->windowTitle().isEmpty()) return outer->windowTitle();
+    }
+    return {};
 }
 
 void ListView::setHandCursor(bool on) { viewport()->setCursor(on ? Qt::PointingHandCursor : Qt::ArrowCursor); }

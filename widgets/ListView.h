@@ -1,8 +1,9 @@
 #pragma once
 // The report-style list of every list screen: grid lines, whole-row selection, no in-place editing,
-// no row numbers. Its columns keep the listed widths as their least widths and widen to their
-// content once rows have come in, so that no date-time, amount or task id is cut; the last column
-// may fill the rest of the width.
+// no row numbers; Tab leaves it for the next control. Unless given one, its accessible name is the
+// caption of the tab it sits on, else the title of its screen or dialog. Its columns keep the listed widths as their
+// least widths and widen to their content once rows have come in, so that no date-time, amount or task id is cut; the
+// last column may fill the rest of the width.
 #include "widgets/ListModel.h"
 
 #include <QHash>
@@ -26,10 +27,13 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // Sizes the columns (and rows) to their content, once rows have come in, from the event loop.
     void scheduleFit();
+    // What the list is called where it is shown (see above).
+    QString captionAround() const;
     void fitToContents();
     struct ContentWidth {
         int width;

@@ -1,5 +1,6 @@
 #include "widgets/PagedList.h"
 
+#include "widgets/ClickableAccessible.h"
 #include "widgets/RequestQueue.h"
 #include "widgets/udmResource.h"
 
@@ -18,6 +19,7 @@ int PageCountFor(int total) {
 
 PageNavigationBar::PageNavigationBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("pnl_Navigation"));
+    ClickableAccessible::install(); // the paging buttons' actions
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 2, 6, 2);
     layout->setSpacing(4);
@@ -52,6 +54,7 @@ PageNavigationBar::PageNavigationBar(QWidget* parent) : QWidget(parent) {
     lbl_totalnum = label("lbl_totalnum", QStringLiteral("总:0条"));
     label("Label3", QStringLiteral("总"));
     edt_totalpage = pageBox("edt_totalpage");
+    edt_totalpage->setAccessibleName(QStringLiteral("总页数"));
     label("Label4", QStringLiteral("页"));
     btn_First = button("btn_First", QStringLiteral("返回首页"), QStyle::SP_MediaSkipBackward, QStringLiteral("首页"));
     btn_Prev = button("btn_Prev", QStringLiteral("返回上一页"), QStyle::SP_MediaSeekBackward, QStringLiteral("上一页"));
@@ -60,6 +63,7 @@ PageNavigationBar::PageNavigationBar(QWidget* parent) : QWidget(parent) {
         button("btn_Last", QStringLiteral("返回最后一页"), QStyle::SP_MediaSkipForward, QStringLiteral("最后一页"));
     label("Label5", QStringLiteral("第"));
     edt_currentpage = pageBox("edt_currentpage");
+    edt_currentpage->setAccessibleName(QStringLiteral("当前页"));
     label("Label6", QStringLiteral("页"));
 }
 

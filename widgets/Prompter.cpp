@@ -1,5 +1,7 @@
 #include "widgets/Prompter.h"
 
+#include "model/IsolatedText.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -51,10 +53,10 @@ void OpenLink(Prompter& prompter, LinkOpener& links, QWidget* parent, const QStr
     if (url.scheme() == QLatin1String("tencent")) {
         const QString number = QUrlQuery(url).queryItemValue(QStringLiteral("uin"));
         QGuiApplication::clipboard()->setText(number);
-        ShowHint(prompter, parent, QStringLiteral("未能打开QQ，已将QQ号码 %1 复制到剪贴板。").arg(number));
+        ShowHint(prompter, parent, QStringLiteral("未能打开QQ，已将QQ号码 %1 复制到剪贴板。").arg(IsolateText(number)));
     } else {
         QGuiApplication::clipboard()->setText(address);
-        ShowHint(prompter, parent, QStringLiteral("未能打开浏览器，已将网址复制到剪贴板：") + address);
+        ShowHint(prompter, parent, QStringLiteral("未能打开浏览器，已将网址复制到剪贴板：") + IsolateText(address));
     }
 }
 
@@ -64,7 +66,7 @@ void ShowTransportFailure(Prompter& prompter, QWidget* parent, const QString& pr
 
 void ShowRefusal(Prompter& prompter, QWidget* parent, const QString& prefix, const QString& returnMsg,
                  MessageIcon icon) {
-    prompter.showMessage(parent, prefix + returnMsg, QStringLiteral("提示"), icon);
+    prompter.showMessage(parent, prefix + IsolateText(returnMsg), QStringLiteral("提示"), icon);
 }
 
 void ShowGeneralError(Prompter& prompter, QWidget* parent, const QString& description) {

@@ -1,5 +1,6 @@
 #include "screens/account/ufrmWelcome.h"
 
+#include "model/IsolatedText.h"
 #include "model/uCommonFunc.h"
 #include "model/uCommonVarConst.h"
 #include "model/uVarConst.h"
@@ -199,7 +200,7 @@ void TfrmWelcome::showEvent(QShowEvent* event) {
 
 void TfrmWelcome::FormShow() {
     const TUserInfo& user = CurrentUser();
-    lbl_UserName->setText(QStringLiteral("您好，%1 欢迎回来!").arg(user.Fusername));
+    lbl_UserName->setText(QStringLiteral("您好，%1 欢迎回来!").arg(IsolateText(user.Fusername)));
     showBalance(user.Faccountbalance);
     lbl_lastuptime->setText(QStringLiteral("上一次登录时间：%1").arg(FormatDateTime(user.Flastuptime)));
 }

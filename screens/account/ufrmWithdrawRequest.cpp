@@ -34,13 +34,19 @@ TfrmWithdrawRequest::TfrmWithdrawRequest(const Services& services, QWidget* pare
     edt_alipayusername = edit("edt_alipayusername");
     btn_BindAlipay = new QPushButton(QStringLiteral("绑定支付宝"), group);
     btn_BindAlipay->setObjectName(QStringLiteral("btn_BindAlipay"));
+    // Each box is named by its own label (its buddy), not by the group's title.
+    const auto label = [](const QString& text, QLineEdit* box) {
+        auto* caption = new QLabel(text, box->parentWidget());
+        caption->setBuddy(box);
+        return caption;
+    };
     auto* grid = new QGridLayout(group);
     grid->setVerticalSpacing(12); // the fixed dialog's height goes to the group's rows
-    grid->addWidget(new QLabel(QStringLiteral("推广提成余额："), group), 0, 0);
+    grid->addWidget(label(QStringLiteral("推广提成余额："), edt_inviteaccountbalance), 0, 0);
     grid->addWidget(edt_inviteaccountbalance, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("支付宝账户："), group), 1, 0);
+    grid->addWidget(label(QStringLiteral("支付宝账户："), edt_alipayaccount), 1, 0);
     grid->addWidget(edt_alipayaccount, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("支付宝姓名："), group), 2, 0);
+    grid->addWidget(label(QStringLiteral("支付宝姓名："), edt_alipayusername), 2, 0);
     grid->addWidget(edt_alipayusername, 2, 1);
     grid->addWidget(btn_BindAlipay, 1, 2, 2, 1);
 
@@ -51,7 +57,7 @@ TfrmWithdrawRequest::TfrmWithdrawRequest(const Services& services, QWidget* pare
     btn_Apply->setObjectName(QStringLiteral("btn_Apply"));
     btn_Apply->setDefault(true);
     auto* amountRow = new QHBoxLayout;
-    amountRow->addWidget(new QLabel(QStringLiteral("输入提现金额："), this));
+    amountRow->addWidget(label(QStringLiteral("输入提现金额："), edt_TixianAmount));
     amountRow->addWidget(edt_TixianAmount, 1);
     amountRow->addWidget(btn_Apply);
 

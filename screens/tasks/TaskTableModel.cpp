@@ -1,5 +1,6 @@
 #include "screens/tasks/TaskTableModel.h"
 
+#include "model/IsolatedText.h"
 #include "model/uCommonFunc.h"
 #include "screens/tasks/uTaskScreens.h"
 
@@ -48,8 +49,9 @@ QString ifTaken(const TTaskInfo& task, const QString& text) {
 
 // Column 3 of a taken-tasks search row: the publisher's name, shop-keeper name and QQ on three lines.
 QString publisherLines(const TTaskInfo& task) {
-    return task.Fpublisherusername + QStringLiteral("\r\n掌柜名[") + task.Fpublishershopkeeperusername +
-           QStringLiteral("]\r\n联系QQ[") + task.Fpublisherqq + QStringLiteral("]");
+    return IsolateText(task.Fpublisherusername) + QStringLiteral("\r\n掌柜名[") +
+           IsolateText(task.Fpublishershopkeeperusername) + QStringLiteral("]\r\n联系QQ[") +
+           IsolateText(task.Fpublisherqq) + QStringLiteral("]");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "screens/tasks/ufrmPublishTask.h"
+#include "model/IsolatedText.h"
 #include "model/uAccountInput.h"
 #include "model/uCommonVarConst.h"
 #include "screens/tasks/uTaskScreens.h"
@@ -197,7 +198,8 @@ void TfrmPublishTask::btn_PublishTaskClick() {
             ShowHint(FServices.prompter, this, QStringLiteral("恭喜，任务发布成功！"));
             accept();
         } else {
-            ShowHint(FServices.prompter, this, QStringLiteral("任务发布失败！原因： ") + RequireReturnMsg(reply->msg));
+            ShowHint(FServices.prompter, this,
+                     QStringLiteral("任务发布失败！原因： ") + IsolateText(RequireReturnMsg(reply->msg)));
             reject();
         }
     });

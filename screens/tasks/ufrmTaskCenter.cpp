@@ -122,7 +122,13 @@ void TfrmTaskCenter::buildHeader() {
         button->setMinimumWidth(80);
         button->setChecked(b.category == ttAll);
         FCategoryGroup->addButton(button, b.category);
+        // A click on the category shown fetches its first page again; a category becoming the checked
+        // one by any other way (the accessible Toggle action, the keyboard) fetches it too. A click on
+        // another one does both, and the queue keeps one fetch.
         connect(button, &QToolButton::clicked, this, [this, category = b.category] { categoryClick(category); });
+        connect(button, &QToolButton::toggled, this, [this, category = b.category](bool checked) {
+            if (checked) categoryClick(category);
+        });
         categories->addWidget(button);
         if (previous) setTabOrder(previous, button);
         previous = button;

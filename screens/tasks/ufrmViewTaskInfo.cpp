@@ -1,5 +1,6 @@
 #include "screens/tasks/ufrmViewTaskInfo.h"
 
+#include "model/IsolatedText.h"
 #include "model/uAccountInput.h"
 #include "model/uVarConst.h"
 
@@ -200,15 +201,15 @@ void TfrmViewTaskInfo::showEvent(QShowEvent* event) {
 
 void TfrmViewTaskInfo::FormShow() {
     const TTaskInfo& task = FTaskInfo;
-    lbl_taskid->setText(QStringLiteral("任务ID：%1").arg(task.Ftaskid));
+    lbl_taskid->setText(QStringLiteral("任务ID：%1").arg(IsolateText(task.Ftaskid)));
     lbl_PublishTime->setText(QStringLiteral("发布日期：%1").arg(FormatDateTime(task.Fpublishtime)));
     lbl_TaskStatus->setText(QStringLiteral("任务状态：%1").arg(TaskStatusName(task.Fstatus)));
     edt_taskmoney->setText(task.Ftaskmoney.generalText());
     edt_goodskeyword->setText(task.Fgoodskeyword);
     edt_replymsg->setText(task.Freplymsg);
     mmo_detailrequirement->setPlainText(task.Fdetailrequirement);
-    edt_publisher->setText(
-        QStringLiteral("%1  买入小号[%2]").arg(task.Fpublisherusername, task.Fpublishertaobaoxiaohao));
+    edt_publisher->setText(QStringLiteral("%1  买入小号[%2]")
+                               .arg(IsolateText(task.Fpublisherusername), IsolateText(task.Fpublishertaobaoxiaohao)));
     edt_publishershopkeeperusername->setText(task.Fpublishershopkeeperusername);
 
     if (task.Fstatus == tsWaitforHandle) {
@@ -217,10 +218,11 @@ void TfrmViewTaskInfo::FormShow() {
         return;
     }
     edt_ShouldreplyTime->setText(FormatDateTime(task.Fshouldshouhuoandreplytime));
-    lbl_Handlerusername->setText(QStringLiteral("接单人：%1").arg(task.Fhandlerusername));
-    lbl_handlertaobaoxiaohao->setText(QStringLiteral("买入小号：%1").arg(task.Fhandlertaobaoxiaohao));
-    lbl_handlershopkeeperusername->setText(QStringLiteral("掌柜名：%1").arg(task.Fhandlershopkeeperusername));
-    lbl_handlerqq->setText(QStringLiteral("联系QQ：%1").arg(task.Fhandlerqq));
+    lbl_Handlerusername->setText(QStringLiteral("接单人：%1").arg(IsolateText(task.Fhandlerusername)));
+    lbl_handlertaobaoxiaohao->setText(QStringLiteral("买入小号：%1").arg(IsolateText(task.Fhandlertaobaoxiaohao)));
+    lbl_handlershopkeeperusername->setText(
+        QStringLiteral("掌柜名：%1").arg(IsolateText(task.Fhandlershopkeeperusername)));
+    lbl_handlerqq->setText(QStringLiteral("联系QQ：%1").arg(IsolateText(task.Fhandlerqq)));
     // While the goods wait for shipping the line keeps its caption "接手日期：" without a date.
     if (task.Fstatus != tsWaitforDelivergoods)
         lbl_HandleTime->setText(QStringLiteral("接单日期：%1").arg(FormatDateTime(task.Fhandletime)));

@@ -88,6 +88,48 @@ private slots:
         QVERIFY(!msg(object).isEmpty());
     }
 
+    // An amount in yuan has two decimals: more are refused, with the same rule for every command that
+    // takes one, never rounded one way here and another way there.
+    void amountsWithMoreThanTwoDecimalsAreRefused_data() {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QStringList>("data");
+        QTest::addColumn<QString>("refusal");
+        const QString id = QString::number(userId(*client, QStringLiteral("alice")));
+        auto publish = [&](const QString& money) {
+            return dataLines({QStringLiteral("publishuserid=") + id, QStringLiteral("publishtaobaoxiaohao=x"),
+                              QStringLiteral("shopkeeperusername=s"), QStringLiteral("taskmoney=") + money,
+                              QStringLiteral("goodskeyword=k"), QStringLiteral("replymsg=r"),
+                              QStringLiteral("detailrequirement=d"),
+                              QStringLiteral("shouhuoandreplyintervalafterfahuo=0")});
+        };
+        auto recharge = [&](const QString& money) {
+            return dataLines({QStringLiteral("rechargeamount=") + money, QStringLiteral("tradetype=支付宝"),
+                              QStringLiteral("tradeid=T-") + money});
+        };
+        const QString publishRefusal = QStringLiteral("任务价格最多只能有两位小数");
+        const QString rechargeRefusal = QStringLiteral("充值金额最多只能有两位小数");
+        QTest::newRow("publish 1.005") << int(cmPublishTask) << publish(QStringLiteral("1.005")) << publishRefusal;
+        QTest::newRow("publish 2.675") << int(cmPublishTask) << publish(QStringLiteral("2.675")) << publishRefusal;
+        QTest::newRow("publish 0.001") << int(cmPublishTask) << publish(QStringLiteral("0.001")) << publishRefusal;
+        QTest::newRow("publish 1e2") << int(cmPublishTask) << publish(QStringLiteral("1e2"))
+                                     << QStringLiteral("任务价格格式不正确");
+        QTest::newRow("recharge 1.005") << int(cmRechargeRequest) << recharge(QStringLiteral("1.005"))
+                                        << rechargeRefusal;
+        QTest::newRow("recharge 2.675") << int(cmRechargeRequest) << recharge(QStringLiteral(" 2.675 "))
+                                        << rechargeRefusal;
+        QTest::newRow("withdraw 0.015") << int(cmWithdrawRequest) << dataLines({QStringLiteral("tixianamount=0.015")})
+                                        << QStringLiteral("提现金额最多只能有两位小数");
+    }
+
+    void amountsWithMoreThanTwoDecimalsAreRefused() {
+        QFETCH(int, command);
+        QFETCH(QStringList, data);
+        QFETCH(QString, refusal);
+        const ReplyObject reply = client->callLines(head(command), data);
+        QCOMPARE(code(reply), 0);
+        QCOMPARE(msg(reply), refusal);
+    }
+
     void otherMethodsPathsAndSizes() {
         const QByteArray login = form(head(cmLogin), dataLines({}));
         QCOMPARE(client->postRaw({}, "text/plain", "GET").status, 405L);

@@ -272,6 +272,52 @@ private slots:
         QCOMPARE(ReplyInt(c.call(cmGetTradeLogList, dave, Pass, {1}), "totalnum"), 4);
         QCOMPARE(ReplyInt(c.call(cmGetPublishedTaskList, dave, Pass, {1}), "totalnum"), 3);
     }
+
+    // The hall's pages, of every category: open tasks first, then the running ones, each newest first,
+    // every task once, as many as totalnum says; a page may hold the last open and the first running ones.
+    void hallPagesListOpenThenRunningNewestFirst() {
+        ServerProcess own;
+        QVERIFY2(own.start(), qPrintable(own.errorText()));
+        const WireClient c(own.port());
+        fundedUser(own, c, QStringLiteral("pat"), 500);
+        fundedUser(own, c, QStringLiteral("hal"), 0);
+        const int hal = userId(c, QStringLiteral("hal"));
+        QStringList published;
+        for (int i = 0; i < 46; ++i) published << publish(c, QStringLiteral("pat"), QStringLiteral("1"), i % 4);
+        // Every third one taken (running), one of them paid for, one completed (not in the hall).
+        for (int i = 0; i < published.size(); i += 3)
+            QCOMPARE(code(c.call(cmHandleTask, QStringLiteral("hal"), Pass, {published.at(i), hal})), 1);
+        QCOMPARE(code(c.call(cmConfirmHasPay, QStringLiteral("hal"), Pass, {published.at(3), 1})), 1);
+        auto hallOf = [&](int category) {
+            std::vector<std::pair<int, int>> seen; // (status, id)
+            int total = -1;
+            for (int page = 1;; ++page) {
+                const ReplyObject reply = c.call(cmGetTaskCenterList, QStringLiteral("pat"), Pass, {page, category});
+                total = ReplyInt(reply, "totalnum");
+                const auto list = rows(reply);
+                for (const ReplyObject& task : list) seen.emplace_back(ReplyInt(task, "status"), ReplyInt(task, "id"));
+                if (list.size() < 20) break; // a page holds 20 rows
+            }
+            return std::make_pair(total, seen);
+        };
+        int everyCategory = 0;
+        for (int category = 0; category <= 4; ++category) {
+            const auto [total, seen] = hallOf(category);
+            QCOMPARE(int(seen.size()), total);
+            for (std::size_t i = 1; i < seen.size(); ++i) {
+                const bool bothOpen = seen[i - 1].first == 0 && seen[i].first == 0;
+                const bool bothRunning = seen[i - 1].first != 0 && seen[i].first != 0;
+                QVERIFY2(bothOpen || bothRunning ? seen[i - 1].second > seen[i].second
+                                                 : seen[i - 1].first == 0 && seen[i].first != 0,
+                         qPrintable(QStringLiteral("category %1, row %2").arg(category).arg(i)));
+            }
+            if (category == 0)
+                QCOMPARE(total, 46);
+            else
+                everyCategory += total;
+        }
+        QCOMPARE(everyCategory, 46);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestServerTaskLifecycle)

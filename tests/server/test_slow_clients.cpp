@@ -8,7 +8,11 @@
 #include "remote/uCommaText.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QThread>
+
+#include <atomic>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -26,8 +30,11 @@ namespace {
 // on Linux), so that a test can act as many client addresses.
 class RawConnection {
 public:
-    RawConnection(const char* from, int port) {
+    // `receiveBuffer` > 0: the socket's receive buffer is that small (a client that reads slowly).
+    RawConnection(const char* from, int port, int receiveBuffer = 0) {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_fd >= 0 && receiveBuffer > 0)
+            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in local{};
         local.sin_family = AF_INET;
         ::inet_pton(AF_INET, from, &local.sin_addr);
@@ -66,6 +73,25 @@ public:
         }
         return false;
     }
+    // Reads what arrives within `ms`, at most `bytes`; sets `closed` when the server ended the connection.
+    QByteArray readFor(int ms, qsizetype bytes, bool* closed) const {
+        QByteArray seen;
+        QDeadlineTimer deadline(ms);
+        char buffer[65536];
+        *closed = false;
+        while (!deadline.hasExpired() && seen.size() < bytes) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, int(std::min<qint64>(50, deadline.remainingTime()))) <= 0) continue;
+            const ssize_t n = ::recv(
+                m_fd, buffer, size_t(std::min<qsizetype>(qsizetype(sizeof buffer), bytes - seen.size())), MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+                *closed = true;
+                break;
+            }
+            if (n > 0) seen.append(buffer, n);
+        }
+        return seen;
+    }
     // Reads one HTTP reply with a Content-Length body, waiting up to `ms`.
     QByteArray readReply(int ms) const {
         QByteArray seen;
@@ -88,6 +114,8 @@ public:
         }
         return seen;
     }
+
+    int fd() const { return m_fd; }
 
 private:
     int m_fd = -1;
@@ -179,6 +207,127 @@ private slots:
 
         // Well-behaved clients are not affected.
         QCOMPARE(code(login(client, QStringLiteral("bob"))), 1);
+    }
+
+    // Deadlines that a trickle does not reset: a body sent a byte at a time is cut at the body time-out
+    // after its header, and a reader too slow to take its replies at the send time-out; meanwhile a
+    // login from another address is answered.
+    void slowBodiesAndSlowReadersAreCutAtTheirDeadlines() {
+        ServerProcess server(true);
+        server.setExtraArguments({QStringLiteral("--header-timeout"), QStringLiteral("2"),
+                                  QStringLiteral("--body-timeout"), QStringLiteral("1"),
+                                  QStringLiteral("--send-timeout"), QStringLiteral("1"),
+                                  QStringLiteral("--idle-timeout"), QStringLiteral("30")});
+        QVERIFY2(server.start(), qPrintable(server.errorText()));
+        const WireClient client(server.port());
+        QCOMPARE(code(registerUser(client, QStringLiteral("erin"))), 1);
+
+        // Twenty bodies of 1,000 bytes, a byte every 100 ms each: none may last 3 s.
+        std::vector<std::unique_ptr<RawConnection>> trickling;
+        for (int i = 0; i < 20; ++i) {
+            trickling.push_back(std::make_unique<RawConnection>("127.0.0.2", server.port()));
+            QVERIFY(trickling.back()->send("POST /rest HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                                           "application/x-www-form-urlencoded\r\nContent-Length: 1000\r\n\r\nhead="));
+        }
+        QElapsedTimer clock;
+        clock.start();
+        int open = int(trickling.size());
+        while (open > 0 && clock.elapsed() < 3000) {
+            open = 0;
+            for (const auto& connection : trickling)
+                if (connection->isOpen() && connection->send("A")) ++open;
+            QThread::msleep(100);
+        }
+        QVERIFY2(open == 0, qPrintable(QStringLiteral("%1 trickled bodies still open after 3 s").arg(open)));
+        QCOMPARE(code(login(client, QStringLiteral("erin"))), 1);
+
+        // A reader that takes 512 bytes every 100 ms, with a small receive buffer, of pipelined hall
+        // pages (the server answers them one after another as long as the reader takes them).
+        const QByteArray hall =
+            "head=" +
+            EncipherToHex(CommaText(WireClient::headLines(cmGetTaskCenterList, QStringLiteral("demo1"),
+                                                          QStringLiteral("demo123"))),
+                          ChannelKey)
+                .toLatin1() +
+            "&data=" + EncipherToHex(CommaText(BuildDataList(cmGetTaskCenterList, {1, 0})), ChannelKey).toLatin1();
+        RawConnection sizing("127.0.0.1", server.port());
+        QVERIFY(sizing.send(post(hall, "HTTP/1.1")));
+        const qsizetype replySize = sizing.readReply(10000).size();
+        QVERIFY2(replySize > 10000, qPrintable(QString::number(replySize)));
+        const int replies = int(16 * 1024 * 1024 / replySize) + 1; // more than any socket buffers hold
+        QByteArray pipelined;
+        for (int i = 0; i < replies; ++i) pipelined += post(hall, "HTTP/1.1");
+        RawConnection reader("127.0.0.3", server.port(), 4096);
+        QVERIFY(reader.connected());
+        std::thread writer([&] { reader.send(pipelined); });
+        bool closed = false;
+        qsizetype taken = 0;
+        for (int i = 0; i < 30 && !closed; ++i) {
+            taken += reader.readFor(100, 512, &closed).size();
+            QThread::msleep(100);
+        }
+        // Then as fast as it can: a reader that was cut gets no more than was under way.
+        taken += reader.readFor(5000, qsizetype(replies) * replySize, &closed).size();
+        ::shutdown(reader.fd(), SHUT_RDWR);
+        writer.join();
+        QVERIFY2(closed && taken < qsizetype(replies) * replySize,
+                 qPrintable(QStringLiteral("read %1 of %2 bytes, closed: %3")
+                                .arg(taken)
+                                .arg(qsizetype(replies) * replySize)
+                                .arg(closed)));
+        QCOMPARE(code(login(client, QStringLiteral("erin"))), 1);
+    }
+
+    // A server holding its maximum of connections answers a new one 503 at once instead of leaving it
+    // unanswered; once connections go, it serves again.
+    void aFullServerRefusesNewConnectionsAtOnce() {
+        ServerProcess server;
+        server.setExtraArguments({QStringLiteral("--max-connections"), QStringLiteral("20"),
+                                  QStringLiteral("--header-timeout"), QStringLiteral("60")});
+        QVERIFY2(server.start(), qPrintable(server.errorText()));
+        const WireClient client(server.port());
+        QCOMPARE(code(registerUser(client, QStringLiteral("frank"))), 1);
+        std::vector<std::unique_ptr<RawConnection>> held;
+        for (int i = 0; i < 20; ++i) {
+            held.push_back(std::make_unique<RawConnection>(clientAddress(i / 10).constData(), server.port()));
+            QVERIFY(held.back()->send("POST /rest HTTP/1.1\r\n"));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(client.postRaw(loginBody(QStringLiteral("frank"))).status, 503L, 5000);
+        for (const auto& connection : held) QVERIFY(connection->isOpen());
+        held.resize(10);
+        QTRY_COMPARE_WITH_TIMEOUT(client.postRaw(loginBody(QStringLiteral("frank"))).status, 200L, 5000);
+    }
+
+    // Sign-ups (600,000 iterations of key stretching each) flood the server: a signed-in user's request
+    // does not wait behind them, since password work has threads of its own.
+    void passwordWorkDoesNotQueueSignedInUsers() {
+        ServerProcess server;
+        server.useRealPasswordIterations();
+        server.setExtraArguments(
+            {QStringLiteral("--workers"), QStringLiteral("4"), QStringLiteral("--hash-workers"), QStringLiteral("1")});
+        QVERIFY2(server.start(), qPrintable(server.errorText()));
+        const WireClient client(server.port());
+        QCOMPARE(code(registerUser(client, QStringLiteral("gina"))), 1);
+        QCOMPARE(code(login(client, QStringLiteral("gina"))), 1); // verified: the next ones are cheap
+        QElapsedTimer clock;
+        clock.start();
+        std::atomic<qint64> firstSignUp{-1};
+        std::vector<std::thread> flood;
+        for (int i = 0; i < 8; ++i)
+            flood.emplace_back([&, i] {
+                const ReplyObject reply = registerUser(client, QStringLiteral("flood%1").arg(i));
+                qint64 none = -1;
+                if (code(reply) == 1) firstSignUp.compare_exchange_strong(none, clock.elapsed());
+            });
+        QThread::msleep(50); // the sign-ups are in the server now
+        QCOMPARE(code(client.call(cmGetBasicInfo, QStringLiteral("gina"), Pass)), 1);
+        const qint64 answered = clock.elapsed();
+        for (std::thread& thread : flood) thread.join();
+        QVERIFY(firstSignUp >= 0);
+        QVERIFY2(answered < firstSignUp,
+                 qPrintable(QStringLiteral("signed-in request answered at %1 ms, first sign-up at %2 ms")
+                                .arg(answered)
+                                .arg(firstSignUp.load())));
     }
 
     void oneAddressHoldsOnlySoManyConnections() {

@@ -1,5 +1,6 @@
 // Every control a click works on works the same through its accessible action (what a screen reader
-// or a voice-control program invokes), and is named by its caption.
+// or a voice-control program invokes), and is named by its caption. An action returns before what it
+// opens is answered, as Qt's own buttons do, so the screen reader that invoked it can read the box.
 #include "model/uVarConst.h"
 #include "screens/account/ufrmInviteInfo.h"
 #include "screens/account/ufrmOptLog.h"
@@ -13,17 +14,27 @@
 #include "shell/ufrmLogin.h"
 #include "shell/ufrmMain.h"
 #include "shell/ufrmUserRegister.h"
+#include "tests/shell/DialogCases.h"
 #include "tests/shell/ShellFixtures.h"
 #include "widgets/CategoryPanel.h"
 #include "widgets/ClickLabel.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
 
 using namespace shell_fixtures;
+using dialog_cases::dialogCases;
 
 namespace {
 QAccessibleActionInterface* actionsOf(QWidget* widget) {
@@ -162,10 +173,10 @@ private slots:
         CategoryPanel* logs = main.ctgrypnl_LogManager;
         QCOMPARE(accessibleName(logs->header()), QStringLiteral("日志记录"));
         QVERIFY(activate(logs->header()));
-        QVERIFY(logs->collapsed());
+        QTRY_VERIFY(logs->collapsed());
         QVERIFY(!main.btn_OptLog->isVisible());
         QVERIFY(activate(logs->header()));
-        QVERIFY(!logs->collapsed());
+        QTRY_VERIFY(!logs->collapsed());
         QVERIFY(main.btn_OptLog->isVisible());
     }
 
@@ -177,13 +188,13 @@ private slots:
             QVERIFY(!accessibleName(label).isEmpty());
             QVERIFY(activate(label));
         }
-        QCOMPARE(f.t.links.opened, QStringList({SiteAddress(), SupportQQChatLink()}));
+        QTRY_COMPARE(f.t.links.opened, QStringList({SiteAddress(), SupportQQChatLink()}));
 
         TfrmWelcome& welcome = *f.windows->frmWelcome;
         QCOMPARE(accessibleName(welcome.lbl_inviteURL), QStringLiteral("查看我的推广链接"));
-        const auto invitation = OnNextModal<TfrmInviteInfo>({});
         QVERIFY(activate(welcome.lbl_inviteURL));
-        QVERIFY(*invitation);
+        const auto invitation = OnNextModal<TfrmInviteInfo>({});
+        QTRY_VERIFY(*invitation);
     }
 
     void loginDialogLinks() {
@@ -193,13 +204,211 @@ private slots:
         login.show();
         QCOMPARE(accessibleName(login.lbl_userregister), QStringLiteral("注册账户"));
         QCOMPARE(QAccessible::queryAccessibleInterface(login.lbl_userregister)->role(), QAccessible::Link);
-        const auto signUp = OnNextModal<TfrmUserRegister>({});
         QVERIFY(activate(login.lbl_userregister));
-        QVERIFY(*signUp);
+        const auto signUp = OnNextModal<TfrmUserRegister>({});
+        QTRY_VERIFY(*signUp);
         QCOMPARE(accessibleName(login.img_pingtaiQQ), QStringLiteral("在线客服"));
         QVERIFY(activate(login.img_pingtaiQQ));
         QVERIFY(activate(login.Image1));
-        QCOMPARE(t.links.opened, QStringList({SupportQQChatLink(), SiteAddress()}));
+        QTRY_COMPARE(t.links.opened, QStringList({SupportQQChatLink(), SiteAddress()}));
+    }
+
+    // A picture link, a link label or a tool button whose click opens a box or a dialog: its action
+    // has returned before the box is up (it is answered from the event loop, as a person would).
+    void actionsReturnBeforeTheirBoxIsUp() {
+        MainFixture f;
+        TfrmMain& main = f.main();
+        TfrmWelcome& welcome = *f.windows->frmWelcome;
+        QTemporaryDir dir;
+        TfrmLogin login(f.t.services, nullptr, dir.filePath(QStringLiteral("c.ini")));
+        login.show();
+        TTaskInfo task;
+        task.Ftaskid = QStringLiteral("20160301000001");
+        task.Fpublisherqq = QStringLiteral("12345");
+        TfrmViewTaskInfo detail(f.t.services, task);
+        detail.show();
+        f.t.links.openFails = true; // every link ends in a box saying where the address went
+
+        bool acting = false;
+        int boxes = 0;
+        int boxesWhileActing = 0;
+        const auto boxUp = [&] {
+            ++boxes;
+            if (acting) ++boxesWhileActing;
+        };
+        f.t.prompter.onShow = [&](const TestPrompter::Entry&) { boxUp(); };
+        QTimer closer;
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            boxUp();
+            dialog->reject();
+        });
+        closer.start();
+
+        const auto byAction = [](QWidget* control) { return [control] { return control && activate(control); }; };
+        // A menu item's accessible Press action is its trigger().
+        const auto byMenu = [](QAction* item) {
+            return [item] {
+                item->trigger();
+                return true;
+            };
+        };
+        const struct {
+            const char* what;
+            std::function<bool()> act;
+        } controls[] = {
+            {"main window, QQ picture", byAction(main.img_pingtaiQQ)},
+            {"main window, logo", byAction(main.img_Logo)},
+            {"main window, menu 关于程序", byMenu(main.act_About)},
+            {"main window, menu 注意事项", byMenu(main.act_Notice)},
+            {"main window, menu 在线客服", byMenu(main.act_OnlineQQ)},
+            {"welcome, invitation link", byAction(welcome.lbl_inviteURL)},
+            {"welcome, guide tool button", byAction(welcome.btn_publisher)},
+            {"login, QQ picture", byAction(login.img_pingtaiQQ)},
+            {"login, sign-up link", byAction(login.lbl_userregister)},
+            {"login, banner", byAction(login.Image1)},
+            {"task detail, QQ tool button",
+             byAction(detail.findChild<QToolButton*>(QStringLiteral("img_QQPublisher")))},
+        };
+        for (const auto& c : controls) {
+            boxes = boxesWhileActing = 0;
+            acting = true;
+            const bool acted = c.act();
+            acting = false;
+            QVERIFY2(acted, c.what);
+            QTRY_VERIFY2(boxes > 0, c.what);
+            QVERIFY2(boxesWhileActing == 0, c.what);
+        }
+        f.t.prompter.onShow = nullptr;
+    }
+
+    // The hall's categories: a click, the keyboard and the accessible action all select the category
+    // and fetch its first page, and the pages after it keep that category.
+    void categoryActionsFetchTheirCategory() {
+        MainFixture f;
+        TfrmMain& main = f.main();
+        main.btn_TaskCenter->click();
+        QTRY_COMPARE(RequestsOf(f.server, cmGetTaskCenterList).size(), std::size_t(1));
+        TfrmTaskCenter& hall = *f.windows->frmTaskCenter;
+
+        const struct {
+            const char* button;
+            const char* how;
+            int category;
+        } cases[] = {
+            {"btn_3day", "action", 3},  {"btn_2day", "click", 2}, {"btn_4day", "space", 4},
+            {"btn_2hour", "action", 1}, {"btn_All", "action", 0},
+        };
+        for (const auto& c : cases) {
+            auto* button = hall.findChild<QToolButton*>(QString::fromLatin1(c.button));
+            QVERIFY2(button, c.button);
+            const std::size_t sent = RequestsOf(f.server, cmGetTaskCenterList).size();
+            const QString how = QString::fromLatin1(c.how);
+            if (how == QLatin1String("action")) {
+                QVERIFY(activate(button));
+            } else if (how == QLatin1String("click")) {
+                button->click();
+            } else {
+                button->setFocus();
+                QTest::keyClick(button, Qt::Key_Space);
+            }
+            QTRY_VERIFY2(RequestsOf(f.server, cmGetTaskCenterList).size() > sent, c.button);
+            QTest::qWait(200);
+            QCOMPARE(RequestsOf(f.server, cmGetTaskCenterList).size(), sent + 1); // one fetch, not two
+            QVERIFY(button->isChecked());
+            const RecordedRequest fetch = RequestsOf(f.server, cmGetTaskCenterList).back();
+            QCOMPARE(fetch.dataValue(QStringLiteral("taskttimetype")), QString::number(c.category));
+            QCOMPARE(fetch.dataValue(QStringLiteral("pageindex")), QStringLiteral("1"));
+        }
+    }
+
+    // The withdrawal request's boxes are named by their own labels, not by the group around them.
+    void withdrawalBoxesAreNamedByTheirLabels() {
+        dialog_cases::Fixture f;
+        TfrmWithdrawRequest dialog(f.t.services);
+        dialog.show();
+        const struct {
+            const char* box;
+            const char* name;
+        } boxes[] = {
+            {"edt_inviteaccountbalance", "推广提成余额："},
+            {"edt_alipayaccount", "支付宝账户："},
+            {"edt_alipayusername", "支付宝姓名："},
+            {"edt_TixianAmount", "输入提现金额："},
+        };
+        for (const auto& b : boxes) {
+            auto* box = dialog.findChild<QLineEdit*>(QString::fromLatin1(b.box));
+            QVERIFY2(box, b.box);
+            QCOMPARE(accessibleName(box), QString::fromUtf8(b.name));
+        }
+    }
+
+    // Every input of every dialog has a name, and it is its own label's text: a screen reader says
+    // what is to be typed where.
+    void everyInputIsNamedByItsOwnLabel_data() {
+        QTest::addColumn<int>("index");
+        for (std::size_t i = 0; i < dialogCases().size(); ++i) QTest::newRow(dialogCases()[i].name) << int(i);
+    }
+    void everyInputIsNamedByItsOwnLabel() {
+        QFETCH(int, index);
+        dialog_cases::Fixture f;
+        const std::unique_ptr<QDialog> dialog = dialogCases()[std::size_t(index)].make(f);
+        dialog->show();
+        QStringList unnamed;
+        for (QWidget* input : dialog->findChildren<QWidget*>()) {
+            const bool isInput = qobject_cast<QLineEdit*>(input) || qobject_cast<QPlainTextEdit*>(input) ||
+                                 qobject_cast<QTextEdit*>(input) || qobject_cast<QComboBox*>(input) ||
+                                 qobject_cast<QAbstractSpinBox*>(input);
+            if (!isInput || !input->isVisible() || qobject_cast<QComboBox*>(input->parentWidget()) ||
+                qobject_cast<QAbstractSpinBox*>(input->parentWidget()))
+                continue;
+            QString label = input->accessibleName();
+            for (const QLabel* candidate : dialog->findChildren<QLabel*>())
+                if (candidate->buddy() == input) label = candidate->text().remove(u'&');
+            const QString name = accessibleName(input);
+            if (name.isEmpty() || name != label)
+                unnamed.append(input->objectName() + QStringLiteral(" \"") + name + u'"');
+        }
+        QCOMPARE(unnamed, QStringList());
+    }
+
+    // Walked through the accessibility interface: every control the keyboard reaches in the main
+    // window (each screen shown in turn) and in every dialog has a name, and offers an action when
+    // it is a button.
+    void everyControlTheKeyboardReachesIsNamed() {
+        MainFixture f;
+        TfrmMain& main = f.main();
+        QStringList unnamed;
+        const auto walk = [&unnamed](QWidget* window, const QString& where) {
+            for (QWidget* control : window->findChildren<QWidget*>()) {
+                if (!control->isVisible() || !(control->focusPolicy() & Qt::TabFocus) || !control->isEnabled())
+                    continue;
+                if (control->focusProxy()) continue;
+                QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+                const QString name = accessible ? accessible->text(QAccessible::Name) : QString();
+                const bool button = qobject_cast<QAbstractButton*>(control) != nullptr;
+                const bool acts = !button || (accessible && accessible->actionInterface() &&
+                                              !accessible->actionInterface()->actionNames().isEmpty());
+                if (name.trimmed().isEmpty() || !acts)
+                    unnamed.append(where + u'/' + control->objectName() + u'(' +
+                                   QString::fromLatin1(control->metaObject()->className()) + u')');
+            }
+        };
+        for (QPushButton* button : {main.btn_Index, main.btn_HandledTask, main.btn_PublishedTask, main.btn_TaskCenter,
+                                    main.btn_OptLog, main.btn_TradeLog}) {
+            button->click();
+            walk(&main, button->text());
+        }
+        for (std::size_t i = 0; i < dialogCases().size(); ++i) {
+            dialog_cases::Fixture d;
+            const std::unique_ptr<QDialog> dialog = dialogCases()[i].make(d);
+            dialog->show();
+            walk(dialog.get(), QString::fromLatin1(dialogCases()[i].name));
+        }
+        unnamed.removeDuplicates();
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u' ')));
     }
 };
 

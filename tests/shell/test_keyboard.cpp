@@ -1,105 +1,36 @@
 // Keyboard use of every dialog of the program: the first focus, Enter presses the dialog's default
 // button, Esc closes the dialogs that may be closed, and the mnemonics "登录(&L)" and "确定(&Y)" press
-// their buttons. The dialogs run offscreen against a scripted server that answers nothing useful, so
-// a button that sends a command ends in a recorded box and never blocks.
-#include "screens/account/ufrmBindAlipayAccount.h"
-#include "screens/account/ufrmInviteInfo.h"
-#include "screens/account/ufrmRechargeInfo.h"
-#include "screens/account/ufrmRechargeRequest.h"
-#include "screens/account/ufrmSubUserList.h"
-#include "screens/account/ufrmUserCenter.h"
-#include "screens/account/ufrmWithdrawInfo.h"
-#include "screens/account/ufrmWithdrawRequest.h"
-#include "screens/tasks/ufrmPublishTask.h"
-#include "screens/tasks/ufrmViewTaskInfo.h"
-#include "shell/ufrmAbout.h"
-#include "shell/ufrmLogin.h"
-#include "shell/ufrmModifyUserPass.h"
-#include "shell/ufrmNotice.h"
-#include "shell/ufrmUserRegister.h"
-#include "tests/support/ScriptedServer.h"
-#include "tests/support/TestServices.h"
+// their buttons; link labels and picture links are reached by Tab and pressed by Space or Enter; Tab
+// leaves every list. The dialogs run offscreen against a scripted server that answers nothing useful,
+// so a button that sends a command ends in a recorded box and never blocks.
+#include "model/uVarConst.h"
+#include "screens/account/ufrmOptLog.h"
+#include "screens/account/ufrmTradeLog.h"
+#include "screens/account/ufrmWelcome.h"
+#include "screens/tasks/ufrmHandledTaskManager.h"
+#include "screens/tasks/ufrmPublishedTaskManager.h"
+#include "screens/tasks/ufrmTaskCenter.h"
+#include "shell/SingleInstance.h"
+#include "shell/ufrmMain.h"
+#include "tests/shell/DialogCases.h"
+#include "tests/shell/ShellFixtures.h"
+#include "widgets/ClickLabel.h"
+#include "widgets/ListView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <memory>
 
+using namespace dialog_cases;
+
 namespace {
-
-struct Fixture {
-    ScriptedServer server;
-    TestServices t{server.settings()};
-    QTemporaryDir dir;
-    TTaskInfo task;
-
-    Fixture() {
-        TUserInfo& user = CurrentUser();
-        user.Clear();
-        user.Fid = 7;
-        user.Fusername = QStringLiteral("alice");
-        user.Fuserpass = QStringLiteral("secret");
-        task.Ftaskid = QStringLiteral("20160301000001");
-    }
-};
-
-using Factory = std::function<std::unique_ptr<QDialog>(Fixture&)>;
-
-struct DialogCase {
-    const char* name;
-    Factory make;
-    QString defaultButton; // objectName of the button Enter presses; empty: none
-    QString firstFocus;    // objectName of the control that has the focus when the dialog opens
-    bool escapeCloses;
-};
-
-template <class T> Factory withServices() {
-    return [](Fixture& f) -> std::unique_ptr<QDialog> { return std::make_unique<T>(f.t.services); };
-}
-
-const std::vector<DialogCase>& dialogCases() {
-    static const std::vector<DialogCase> cases = {
-        {"login",
-         [](Fixture& f) -> std::unique_ptr<QDialog> {
-             return std::make_unique<TfrmLogin>(f.t.services, nullptr, f.dir.filePath(QStringLiteral("client.ini")));
-         },
-         QStringLiteral("btn_Login"), QStringLiteral("edt_username"), false},
-        {"register", withServices<TfrmUserRegister>(), QStringLiteral("btn_register"), QStringLiteral("edt_username"),
-         true},
-        {"modify password", withServices<TfrmModifyUserPass>(), QStringLiteral("btn_ModifyPass"),
-         QStringLiteral("edt_olduserpass"), true},
-        {"about", [](Fixture&) -> std::unique_ptr<QDialog> { return std::make_unique<TfrmAbout>(); },
-         QStringLiteral("btn_Yes"), QStringLiteral("btn_Yes"), true},
-        // The notice's text box has the focus; being read-only it leaves Enter to the dialog.
-        {"notice", [](Fixture&) -> std::unique_ptr<QDialog> { return std::make_unique<TfrmNotice>(); },
-         QStringLiteral("btn_OK"), QStringLiteral("RichEdit1"), true},
-        {"publish task", withServices<TfrmPublishTask>(), QStringLiteral("btn_PublishTask"),
-         QStringLiteral("edt_taskmoney"), true},
-        {"task detail",
-         [](Fixture& f) -> std::unique_ptr<QDialog> {
-             return std::make_unique<TfrmViewTaskInfo>(f.t.services, f.task);
-         },
-         QStringLiteral("btn_Close"), QString(), true},
-        {"user centre", withServices<TfrmUserCenter>(), QStringLiteral("btn_SaveUserInfo"), QStringLiteral("edt_qq"),
-         true},
-        {"recharge list", withServices<TfrmRechargeInfo>(), QStringLiteral("btn_Close"), QString(), true},
-        {"recharge request", withServices<TfrmRechargeRequest>(), QStringLiteral("btn_Apply"),
-         QStringLiteral("edt_tradeid"), true},
-        {"withdraw list", withServices<TfrmWithdrawInfo>(), QStringLiteral("btn_Close"), QString(), true},
-        {"withdraw request", withServices<TfrmWithdrawRequest>(), QStringLiteral("btn_Apply"),
-         QStringLiteral("edt_TixianAmount"), true},
-        {"bind alipay", withServices<TfrmBindAlipayAccount>(), QStringLiteral("btn_BindAlipay"),
-         QStringLiteral("edt_alipayaccount"), true},
-        {"invitation", withServices<TfrmInviteInfo>(), QStringLiteral("btn_Close"), QString(), true},
-        {"downline", withServices<TfrmSubUserList>(), QString(), QString(), true},
-    };
-    return cases;
-}
 
 void addCaseRows() {
     QTest::addColumn<int>("index");
@@ -107,10 +38,27 @@ void addCaseRows() {
 }
 
 // Shows the dialog as the active window, as a user would meet it.
-void showActive(QDialog& dialog) {
+void showActive(QWidget& dialog) {
     dialog.show();
     dialog.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
+}
+
+// Presses Tab in `window` until `target` has the focus; the names of the controls passed on the way.
+QStringList tabUntil(QWidget* window, const QWidget* target, int most = 60) {
+    QStringList passed;
+    for (int i = 0; i < most && QApplication::focusWidget() != target; ++i) {
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+        passed.append(focus->objectName());
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    return passed;
+}
+
+// The windows with a list, shown by themselves.
+using WindowFactory = std::function<std::unique_ptr<QWidget>(Fixture&)>;
+template <class T> WindowFactory window() {
+    return [](Fixture& f) -> std::unique_ptr<QWidget> { return std::make_unique<T>(f.t.services); };
 }
 
 } // namespace
@@ -212,6 +160,108 @@ private slots:
             QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
         }
         QCOMPARE(visited, order);
+    }
+
+    // Link labels and picture links take the focus by Tab and are pressed by Space and Enter.
+    void linksTakeTheFocusAndAnswerTheKeys_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("opens"); // an address, or the class of the dialog it opens
+        QTest::newRow("login, sign-up") << "login"
+                                        << "lbl_userregister" << int(Qt::Key_Space) << "TfrmUserRegister";
+        QTest::newRow("login, QQ picture") << "login"
+                                           << "img_pingtaiQQ" << int(Qt::Key_Return) << SupportQQChatLink();
+        QTest::newRow("login, banner") << "login"
+                                       << "Image1" << int(Qt::Key_Enter) << SiteAddress();
+        QTest::newRow("sign-up, QQ picture") << "register"
+                                             << "img_QQXiaohao" << int(Qt::Key_Space) << SupportQQChatLink();
+        QTest::newRow("welcome, invitation") << "welcome"
+                                             << "lbl_inviteURL" << int(Qt::Key_Return) << "TfrmInviteInfo";
+        QTest::newRow("main window, QQ picture") << "main"
+                                                 << "img_pingtaiQQ" << int(Qt::Key_Space) << SupportQQChatLink();
+        QTest::newRow("main window, logo") << "main"
+                                           << "img_Logo" << int(Qt::Key_Return) << SiteAddress();
+    }
+    void linksTakeTheFocusAndAnswerTheKeys() {
+        QFETCH(QString, window);
+        QFETCH(QString, link);
+        QFETCH(int, key);
+        QFETCH(QString, opens);
+        Fixture f;
+        SingleInstance instance(f.dir.filePath(QStringLiteral("client.lock")));
+        QVERIFY(instance.acquire());
+        std::unique_ptr<QWidget> shown;
+        if (window == QLatin1String("login"))
+            shown = dialogCases()[0].make(f);
+        else if (window == QLatin1String("register"))
+            shown = dialogCases()[1].make(f);
+        else if (window == QLatin1String("welcome"))
+            shown = std::make_unique<TfrmWelcome>(f.t.services);
+        else
+            shown = std::make_unique<TfrmMain>(f.t.services, instance);
+        showActive(*shown);
+        auto* label = shown->findChild<ClickLabel*>(link);
+        QVERIFY(label);
+        const QStringList passed = tabUntil(shown.get(), label);
+        QVERIFY2(label->hasFocus(), qPrintable(passed.join(u' ')));
+
+        QString opened;
+        const auto found =
+            shell_fixtures::OnNextModal<QDialog>([&](QDialog* dialog) { opened = dialog->metaObject()->className(); });
+        QTest::keyClick(label, Qt::Key(key));
+        if (opens.startsWith(u'T')) {
+            QTRY_VERIFY(*found);
+            QCOMPARE(opened, opens);
+        } else {
+            QTRY_COMPARE(f.t.links.opened, QStringList{opens});
+        }
+    }
+
+    // Tab and Shift+Tab leave a list for the controls around it (arrows move within it): from every
+    // list the paging buttons are reached by Tab alone.
+    void tabLeavesAList_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("list");
+        QTest::newRow("task hall") << 0 << "lv_task";
+        QTest::newRow("taken tasks") << 1 << "lv_task";
+        QTest::newRow("published tasks") << 2 << "lv_task";
+        QTest::newRow("operation log") << 3 << "lv_OptLog";
+        QTest::newRow("trade log") << 4 << "lv_trade";
+        QTest::newRow("recharge requests") << 5 << "lv_recharge";
+        QTest::newRow("withdrawal requests") << 6 << "lv_withdraw";
+    }
+    void tabLeavesAList() {
+        QFETCH(int, index);
+        QFETCH(QString, list);
+        const WindowFactory windows[] = {
+            window<TfrmTaskCenter>(),   window<TfrmHandledTaskManager>(), window<TfrmPublishedTaskManager>(),
+            window<TfrmOptLog>(),       window<TfrmTradeLog>(),           window<TfrmRechargeInfo>(),
+            window<TfrmWithdrawInfo>(),
+        };
+        Fixture f;
+        const std::unique_ptr<QWidget> shown = windows[index](f);
+        showActive(*shown);
+        auto* view = shown->findChild<ListView*>(list);
+        QVERIFY(view);
+        // Rows to move between: without any, Tab has no cell to go to and leaves anyway.
+        auto* rows = new QStandardItemModel(3, 4, view);
+        view->setModel(rows);
+        view->setCurrentIndex(rows->index(0, 0));
+        auto* first = shown->findChild<QWidget*>(QStringLiteral("btn_First"));
+        QVERIFY(first && first->isVisible());
+
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != view);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(QApplication::focusWidget() != view);
+
+        view->setFocus();
+        const QStringList passed = tabUntil(shown.get(), first, 20);
+        QVERIFY2(first->hasFocus(), qPrintable(passed.join(u' ')));
+        QCOMPARE(passed.count(view->objectName()), 1);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "screens/account/ufrmTradeLog.h"
 #include "screens/account/ufrmWelcome.h"
 #include "screens/tasks/ufrmHandledTaskManager.h"
+#include "screens/tasks/ufrmPublishTask.h"
 #include "screens/tasks/ufrmPublishedTaskManager.h"
 #include "screens/tasks/ufrmTaskCenter.h"
 #include "shell/SingleInstance.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
@@ -238,12 +240,20 @@ private slots:
         for (const auto& c : cases) {
             QString opened;
             QWidget* owner = nullptr;
-            const auto found = OnNextModal<QDialog>([&](QDialog* dialog) {
+            // Noted and closed from a timer, whether the dialog opens at once or from the event loop.
+            QTimer closer;
+            closer.setInterval(10);
+            connect(&closer, &QTimer::timeout, this, [&] {
+                auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (!dialog) return;
                 opened = QString::fromLatin1(dialog->metaObject()->className());
                 owner = dialog->parentWidget();
+                dialog->reject();
             });
+            closer.start();
             c.trigger();
-            QVERIFY2(*found, c.className);
+            QTRY_VERIFY2(!opened.isEmpty(), c.className);
+            closer.stop();
             QCOMPARE(opened, QString::fromLatin1(c.className));
             QCOMPARE(owner, static_cast<QWidget*>(&main));
         }
@@ -253,8 +263,8 @@ private slots:
         QTest::mouseClick(main.img_pingtaiQQ, Qt::LeftButton);
         main.act_HomePage->trigger();
         main.act_OnlineQQ->trigger();
-        QCOMPARE(f.t.links.opened,
-                 QStringList({SiteAddress(), SupportQQChatLink(), SiteAddress(), SupportQQChatLink()}));
+        QTRY_COMPARE(f.t.links.opened,
+                     QStringList({SiteAddress(), SupportQQChatLink(), SiteAddress(), SupportQQChatLink()}));
     }
 
     // Whether the desktop has a tray is asked when the window is to go out of sight, not only at
@@ -297,6 +307,43 @@ private slots:
         // Either way the tray's or the taskbar's way back shows it again.
         main.act_showmainform->trigger();
         QTRY_VERIFY(main.isVisible() && !main.isMinimized());
+    }
+
+    // "退出程序" answered No while a dialog of the program is open (from the tray's menu, which the
+    // dialog does not block): the window stays where the dialog is, and the tray brings both to
+    // the front, the dialog still open and still modal.
+    void exitAnsweredNoWithADialogOpenKeepsTheDialogReachable() {
+        ScriptedServer server;
+        QTemporaryDir dir;
+        SingleInstance instance(dir.filePath(QStringLiteral("client.lock")));
+        QVERIFY(instance.acquire());
+        TestServices t(server.settings());
+        TfrmMain main(t.services, instance, nullptr, [] { return true; });
+        main.setLoginRunner([] {});
+        main.FormShow();
+
+        bool checked = false;
+        QTimer::singleShot(0, [&] {
+            auto* publish = qobject_cast<TfrmPublishTask*>(QApplication::activeModalWidget());
+            QVERIFY(publish);
+            const auto close = qScopeGuard([publish] { publish->reject(); });
+            t.prompter.yesNoAnswers = {false};
+            main.act_exitapp->trigger();
+            QTRY_COMPARE(int(t.prompter.entries.size()), 1);
+            QCOMPARE(t.prompter.lastText(), QStringLiteral("确定要退出程序吗?"));
+            QTest::qWait(50);
+            QVERIFY(publish->isVisible());
+            QVERIFY2(main.isVisible() && !main.isMinimized(), "the dialog is left without its window");
+
+            emit main.TrayIcon1->activated(QSystemTrayIcon::Trigger);
+            QTRY_VERIFY(main.isVisible() && !main.isMinimized());
+            QVERIFY(publish->isVisible());
+            QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(publish));
+            checked = true;
+        });
+        main.btn_publishtask->click();
+        QVERIFY(checked);
+        QVERIFY(main.isVisible());
     }
 
     void exitFlow_data() {

@@ -1,9 +1,11 @@
 // The saved password in the desktop's secret store, against a real Secret Service: the test runs on a
 // private session bus of its own (dbus-run-session), first with nothing on it (the password stays in
 // the owner-only settings file), then with gnome-keyring-daemon's secrets component, unlocked with a
-// test password, where the password goes into the store and the file keeps `userpass=` empty.
+// test password, where the password goes into the store after the login and the file then keeps
+// `userpass=` empty.
 // A second process of this program reads the saved login back, as the next start of the client does.
 #include "shell/ufrmLogin.h"
+#include "tests/shell/SecretStoreFixtures.h"
 #include "tests/shell/ShellFixtures.h"
 
 #include <QCheckBox>
@@ -11,35 +13,13 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <cstdio>
 
+using namespace secret_store_fixtures;
 using namespace shell_fixtures;
 
 namespace {
-const char* const PrivateBusMark = "QUORVANE_TEST_PRIVATE_BUS";
-
-// A session bus that starts no service by itself: only what the test starts is on it.
-const char* const BusConfig = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                              " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                              "<busconfig>\n"
-                              "  <type>session</type>\n"
-                              "  <listen>unix:tmpdir=/tmp</listen>\n"
-                              "  <auth>EXTERNAL</auth>\n"
-                              "  <policy context=\"default\">\n"
-                              "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                              "    <allow eavesdrop=\"true\"/>\n"
-                              "    <allow own=\"*\"/>\n"
-                              "  </policy>\n"
-                              "</busconfig>\n";
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Logs in through the login dialog with "保存登录信息" ticked, against a scripted server.
 void saveLogin(const QString& settingsPath, const QString& username, const QString& password) {
     ScriptedServer server;
@@ -53,14 +33,6 @@ void saveLogin(const QString& settingsPath, const QString& username, const QStri
     login.btn_Login->click();
     QVERIFY(login.FbCloseAfterLogin); // a store that fails never stops the login
     QCOMPARE(t.prompter.entries.size(), std::size_t(0));
-}
-
-// What a new process of the client shows in the login dialog for `settingsPath`: "name\npassword".
-QString readBackInNewProcess(const QString& settingsPath) {
-    QProcess process;
-    process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--show-saved-login"), settingsPath});
-    if (!process.waitForFinished(60000)) return QStringLiteral("<no answer>");
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 // The password the store holds for `username`, looked up with the desktop's own tool.
@@ -84,10 +56,10 @@ private slots:
     void withoutAStoreThePasswordStaysInTheFile() {
         const QString path = m_home.filePath(QStringLiteral("nostore.ini"));
         saveLogin(path, QStringLiteral("alice"), QStringLiteral("pw,1"));
-        QCOMPARE(readAll(path), QByteArray("[login]\nusername=alice\nuserpass=pw,1\n"));
+        QCOMPARE(ReadAll(path), QByteArray("[login]\nusername=alice\nuserpass=pw,1\n"));
         QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
                  QFileDevice::Permissions());
-        QCOMPARE(readBackInNewProcess(path), QStringLiteral("alice\npw,1"));
+        QCOMPARE(ReadBackInNewProcess(path), QStringLiteral("alice\npw,1"));
     }
 
     void withAStoreThePasswordMovesThere() {
@@ -99,20 +71,21 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("; mine\n[login]\nusername=demo1\nuserpass=old,pw\n");
         }
-        QCOMPARE(readBackInNewProcess(path), QStringLiteral("demo1\nold,pw"));
+        QCOMPARE(ReadBackInNewProcess(path), QStringLiteral("demo1\nold,pw"));
 
-        // ... and moves into the store at the next saved login.
+        // ... and moves into the store at the next saved login, after it: the file keeps it until the
+        // store has it.
         saveLogin(path, QStringLiteral("demo1"), QStringLiteral("s3cret;\\x"));
+        QTRY_COMPARE_WITH_TIMEOUT(ReadAll(path), QByteArray("; mine\n[login]\nusername=demo1\nuserpass=\n"), 30000);
         QCOMPARE(storedPassword(QStringLiteral("demo1")), QStringLiteral("s3cret;\\x"));
-        QCOMPARE(readAll(path), QByteArray("; mine\n[login]\nusername=demo1\nuserpass=\n"));
-        QCOMPARE(readBackInNewProcess(path), QStringLiteral("demo1\ns3cret;\\x"));
+        QCOMPARE(ReadBackInNewProcess(path), QStringLiteral("demo1\ns3cret;\\x"));
 
         // Another user saved next: that user's password is stored, the first one's is removed.
         saveLogin(path, QStringLiteral("demo2"), QStringLiteral("pw2"));
+        QTRY_COMPARE_WITH_TIMEOUT(ReadAll(path), QByteArray("; mine\n[login]\nusername=demo2\nuserpass=\n"), 30000);
         QCOMPARE(storedPassword(QStringLiteral("demo2")), QStringLiteral("pw2"));
         QTRY_COMPARE_WITH_TIMEOUT(storedPassword(QStringLiteral("demo1")), QString(), 30000);
-        QCOMPARE(readAll(path), QByteArray("; mine\n[login]\nusername=demo2\nuserpass=\n"));
-        QCOMPARE(readBackInNewProcess(path), QStringLiteral("demo2\npw2"));
+        QCOMPARE(ReadBackInNewProcess(path), QStringLiteral("demo2\npw2"));
     }
 
     void cleanupTestCase() {
@@ -156,54 +129,11 @@ private:
     QProcess m_keyring;
 };
 
-namespace {
-// The second process: the login dialog of a new start of the client, once the saved password (from
-// the file or from the store) is in it.
-int showSavedLogin(const QString& settingsPath) {
-    TestServices t;
-    TfrmLogin login(t.services, nullptr, settingsPath);
-    // Nothing saved at all shows as an empty password after the wait.
-    (void)QTest::qWaitFor([&] { return !login.edt_password->text().isEmpty(); }, 30000);
-    std::fputs(qPrintable(login.edt_username->text() + u'\n' + login.edt_password->text()), stdout);
-    return 0;
-}
-
-// Runs this program again on a private session bus of its own and hands back its exit status.
-int runOnPrivateBus(int argc, char** argv) {
-    QTemporaryDir dir;
-    QFile config(dir.filePath(QStringLiteral("session.conf")));
-    if (!dir.isValid() || !config.open(QIODevice::WriteOnly) || config.write(BusConfig) < 0) return 2;
-    config.close();
-    QStringList arguments = {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--")};
-    for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
-    QProcess session;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(PrivateBusMark), QStringLiteral("1"));
-    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    session.setProcessEnvironment(environment);
-    session.setProcessChannelMode(QProcess::ForwardedChannels);
-    session.start(QStringLiteral("dbus-run-session"), arguments);
-    if (!session.waitForStarted(30000)) {
-        std::fputs("dbus-run-session cannot be started\n", stderr);
-        return 2;
-    }
-    session.waitForFinished(-1);
-    return session.exitStatus() == QProcess::NormalExit ? session.exitCode() : 3;
-}
-} // namespace
-
 int main(int argc, char** argv) {
-    if (argc == 3 && qstrcmp(argv[1], "--show-saved-login") == 0) {
-        QApplication app(argc, argv);
-        return showSavedLogin(QString::fromLocal8Bit(argv[2]));
-    }
-    if (!qEnvironmentVariableIsSet(PrivateBusMark)) {
-        QCoreApplication app(argc, argv);
-        return runOnPrivateBus(argc, argv);
-    }
-    QApplication app(argc, argv);
-    TestSecretStore test;
-    return QTest::qExec(&test, argc, argv);
+    return TestMain(argc, argv, [](int count, char** arguments) {
+        TestSecretStore test;
+        return QTest::qExec(&test, count, arguments);
+    });
 }
 
 #include "test_secretstore.moc"

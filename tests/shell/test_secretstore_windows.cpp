@@ -65,6 +65,15 @@ QString storedPassword(const QString& username) {
     return password;
 }
 
+// What SecretStore::writePassword answers: empty once the credential manager keeps the password.
+QString writeThroughStore(const QString& username, const QString& password) {
+    QObject context;
+    std::optional<QString> answer;
+    SecretStore().writePassword(username, password, &context, [&answer](const QString& error) { answer = error; });
+    if (!QTest::qWaitFor([&answer] { return answer.has_value(); }, 5000)) return QStringLiteral("<no answer>");
+    return *answer;
+}
+
 void removeCredential(const QString& username) {
     CredDeleteW((QStringLiteral("quorvane-client/") + username).toStdWString().c_str(), CRED_TYPE_GENERIC, 0);
 }
@@ -91,15 +100,15 @@ private slots:
 
         // ... and moves into the store at the next saved login.
         saveLogin(path, QStringLiteral("demo1"), QStringLiteral("s3cret;\\x 密码"));
-        QCOMPARE(storedPassword(QStringLiteral("demo1")), QStringLiteral("s3cret;\\x 密码"));
-        QCOMPARE(readAll(path), QByteArray("; mine\r\n[login]\r\nusername=demo1\r\nuserpass=\r\n"));
+        QTRY_COMPARE(storedPassword(QStringLiteral("demo1")), QStringLiteral("s3cret;\\x 密码"));
+        QTRY_COMPARE(readAll(path), QByteArray("; mine\r\n[login]\r\nusername=demo1\r\nuserpass=\r\n"));
         QCOMPARE(readBackInNewProcess(path), QStringLiteral("demo1\ns3cret;\\x 密码"));
 
         // Another user saved next: that user's password is stored, the first one's is removed.
         saveLogin(path, QStringLiteral("demo2"), QStringLiteral("pw2"));
-        QCOMPARE(storedPassword(QStringLiteral("demo2")), QStringLiteral("pw2"));
-        QCOMPARE(storedPassword(QStringLiteral("demo1")), QStringLiteral("<none>"));
-        QCOMPARE(readAll(path), QByteArray("; mine\r\n[login]\r\nusername=demo2\r\nuserpass=\r\n"));
+        QTRY_COMPARE(storedPassword(QStringLiteral("demo2")), QStringLiteral("pw2"));
+        QTRY_COMPARE(storedPassword(QStringLiteral("demo1")), QStringLiteral("<none>"));
+        QTRY_COMPARE(readAll(path), QByteArray("; mine\r\n[login]\r\nusername=demo2\r\nuserpass=\r\n"));
         QCOMPARE(readBackInNewProcess(path), QStringLiteral("demo2\npw2"));
     }
 
@@ -108,12 +117,13 @@ private slots:
     void aPasswordTheStoreRefusesStaysInTheFile() {
         const QString path = m_home.filePath(QStringLiteral("long.ini"));
         const QString password(1281, u'p'); // 2,562 bytes as UTF-16
-        QString error;
-        QVERIFY(!SecretStore().writePassword(QStringLiteral("long"), password, &error));
-        QVERIFY(!error.isEmpty());
-        QVERIFY(SecretStore().writePassword(QStringLiteral("long"), password.left(1280), &error)); // 2,560 bytes
+        const QString refusal = writeThroughStore(QStringLiteral("long"), password);
+        QVERIFY2(!refusal.isEmpty() && refusal != QStringLiteral("<no answer>"), qPrintable(refusal));
+        QCOMPARE(writeThroughStore(QStringLiteral("long"), password.left(1280)), QString()); // 2,560 bytes
+        removeCredential(QStringLiteral("long"));
 
         saveLogin(path, QStringLiteral("long"), password);
+        QTest::qWait(200); // the store's refusal comes through the event loop
         QCOMPARE(storedPassword(QStringLiteral("long")), QStringLiteral("<none>"));
         QCOMPARE(readAll(path), QByteArray("[login]\nusername=long\nuserpass=") + password.toLatin1() + '\n');
         QCOMPARE(readBackInNewProcess(path), QStringLiteral("long\n") + password);

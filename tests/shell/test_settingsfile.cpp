@@ -1,13 +1,16 @@
 // The settings file as a plain INI text: what a login reads from files as people and other programs
-// write them, and the exact bytes a saved login leaves behind.
+// write them, and the exact bytes a saved login leaves behind; where it is read and written; and what
+// is not a settings file (a FIFO, a device, a file far too long) is neither waited on nor replaced.
 #include "shell/IniDocument.h"
 #include "shell/SettingsFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 QByteArray utf16(QStringConverter::Encoding encoding, const QString& text) {
@@ -129,6 +132,93 @@ private slots:
         QVERIFY(failure.contains(path));
         QVERIFY(QFileInfo(path).isDir());
         QVERIFY(QFileInfo::exists(QDir(path).filePath(QStringLiteral("inner"))));
+    }
+
+    // A FIFO at the settings path (no writer would ever come), a link to /dev/zero (it never ends)
+    // or a file far longer than a saved login: the login reads nothing from it at once, and a saved
+    // login does not replace it.
+    void onlyARegularFileOfBoundedSizeIsRead_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("link to a FIFO") << "link to fifo";
+        QTest::newRow("link to /dev/zero") << "zero";
+        QTest::newRow("over 64 KiB") << "long";
+    }
+    void onlyARegularFileOfBoundedSizeIsRead() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("client.ini"));
+        const QString fifo = dir.filePath(QStringLiteral("fifo"));
+        QByteArray longText = "[login]\nusername=long\nuserpass=pw\n";
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == QLatin1String("link to fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+            QVERIFY(QFile::link(fifo, path));
+        } else if (kind == QLatin1String("zero")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else {
+            while (longText.size() <= 64 * 1024) longText += "; a comment to make the file long\n";
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(longText);
+        }
+        const SettingsFile settings(path);
+        QElapsedTimer clock;
+        clock.start();
+        const SavedLogin read = settings.readLogin();
+        QCOMPARE(read.username, QString());
+        QCOMPARE(read.userpass, QString());
+        const QString failure = settings.writeLogin({QStringLiteral("a"), QStringLiteral("b")});
+        QVERIFY2(clock.elapsed() < 5000, "nothing is waited on");
+        QVERIFY2(failure.contains(path), qPrintable(failure));
+        // Left as it was.
+        if (kind == QLatin1String("long")) {
+            QCOMPARE(readAll(path), longText);
+        } else {
+            const QFileInfo info(path);
+            QCOMPARE(info.isSymLink(), kind != QLatin1String("fifo"));
+            struct stat target {};
+            QCOMPARE(::stat(QFile::encodeName(path).constData(), &target), 0);
+            QVERIFY(kind == QLatin1String("zero") ? S_ISCHR(target.st_mode) : S_ISFIFO(target.st_mode));
+        }
+    }
+
+    // A settings file beside the executable is read whatever its folder allows (a provisioned or a
+    // read-only portable copy). A login saved while that folder cannot be written goes to the user's
+    // configuration folder, keeping the rest of the file, and is what the next start reads; the file
+    // beside the executable is left as it was.
+    void fileBesideTheExecutableIsReadInAReadOnlyFolder() {
+        QTemporaryDir dir;
+        const QString app = dir.filePath(QStringLiteral("app"));
+        const QString config = dir.filePath(QStringLiteral("config"));
+        QVERIFY(QDir().mkpath(app));
+        const QString executable = QDir(app).filePath(QStringLiteral("quorvane-client"));
+        const QString beside = QDir(app).filePath(QStringLiteral("quorvane-client.ini"));
+        const QByteArray provisioned("[login]\nusername=provisioned\nuserpass=pw0\n[window]\nwidth=800\n");
+        {
+            QFile file(beside);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(provisioned);
+        }
+
+        const SettingsFile first = SettingsFileFor(executable, false, config);
+        QCOMPARE(first.readLogin().username, QStringLiteral("provisioned"));
+        QCOMPARE(first.readLogin().userpass, QStringLiteral("pw0"));
+        QCOMPARE(first.writeLogin({QStringLiteral("alice"), QStringLiteral("pw1")}), QString());
+        QCOMPARE(readAll(beside), provisioned);
+        QCOMPARE(readAll(QDir(config).filePath(QStringLiteral("quorvane-client.ini"))),
+                 QByteArray("[login]\nusername=alice\nuserpass=pw1\n[window]\nwidth=800\n"));
+
+        const SettingsFile next = SettingsFileFor(executable, false, config);
+        QCOMPARE(next.readLogin().username, QStringLiteral("alice"));
+        QCOMPARE(next.readLogin().userpass, QStringLiteral("pw1"));
+
+        // Where the folder can be written, the file beside the executable is the one, both ways.
+        const SettingsFile writable = SettingsFileFor(executable, true, config);
+        QCOMPARE(writable.readLogin().username, QStringLiteral("provisioned"));
+        QCOMPARE(writable.writeLogin({QStringLiteral("bob"), QStringLiteral("pw2")}), QString());
+        QCOMPARE(SettingsFile(beside).readLogin().username, QStringLiteral("bob"));
     }
 
     void lineBreaksInAValueAreRefusedAndChangeNothing() {

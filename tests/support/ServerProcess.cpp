@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <csignal>
 
+#include <csignal>
+
 #ifndef QUORVANE_SERVER_BIN
 #error "QUORVANE_SERVER_BIN must name the quorvane-server binary"
 #endif
@@ -23,6 +25,18 @@ QString ServerProcess::binaryPath() {
 }
 
 QString ServerProcess::logPath() const { return m_dir.filePath(QStringLiteral("server.log")); }
+
+bool ServerProcess::sendSignal(int signal) const {
+    return isRunning() && ::kill(pid_t(m_process->processId()), signal) == 0;
+}
+
+int ServerProcess::waitForExit(int ms) {
+    if (!m_process) return -1;
+    if (!m_process->waitForFinished(ms) && m_process->state() != QProcess::NotRunning) return -1;
+    const int code = m_process->exitStatus() == QProcess::NormalExit ? m_process->exitCode() : -1;
+    m_process.reset();
+    return code;
+}
 
 bool ServerProcess::isRunning() const { return m_process && m_process->state() == QProcess::Running; }
 

@@ -37,6 +37,12 @@ public:
     // Freezes the server (SIGSTOP): it keeps its connections and answers nothing until it is killed.
     void suspend();
 
+    // Sends a signal to the running server (SIGHUP, SIGTERM, ...); false when none runs.
+    bool sendSignal(int signal) const;
+    // Waits up to `ms` for the server to end by itself: its exit code, or -1 when it did not end (it
+    // still runs) or crashed.
+    int waitForExit(int ms);
+
     bool isRunning() const;
     // The running server's process id, 0 when none runs.
     qint64 processId() const;
