@@ -25,6 +25,8 @@ class ListModel : public QAbstractTableModel {
 public:
     // The id of a row's record (a task id; empty for records without one), in every column.
     static constexpr int IdRole = Qt::UserRole;
+    // Of the horizontal header: the column's least width (ListColumn::width), which a view keeps.
+    static constexpr int LeastWidthRole = Qt::UserRole + 1;
 
     explicit ListModel(QList<ListColumn> columns, QObject* parent = nullptr);
 

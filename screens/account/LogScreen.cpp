@@ -100,7 +100,6 @@ void LogScreen::setRecords(ListModel* model) {
     m_records->setColumnIcon(0, StandardIcon(QStyle::SP_FileIcon));
     m_filter->setSourceModel(m_records);
     m_list->setModel(m_filter);
-    m_list->setColumns(m_columns);
 }
 
 void LogScreen::btn_SearchClick() {

@@ -73,7 +73,6 @@ RequestListDialog::RequestListDialog(const Services& services, QWidget* parent, 
 
 void RequestListDialog::setRecords(ListModel* model) {
     m_list->setModel(model);
-    m_list->setColumns(m_columns);
 }
 
 void RequestListDialog::requestClicked() {

@@ -32,7 +32,6 @@ TfrmSubUserList::TfrmSubUserList(const Services& services, QWidget* parent) : QD
     m_users = new RecordTableModel<TSubUserInfo>(columns, {}, this);
     lv_user = new ListView(QStringLiteral("lv_user"), this);
     lv_user->setModel(m_users);
-    lv_user->setColumns(columns);
     lv_user->horizontalHeader()->setStretchLastSection(true);
     lv_user->setFrameShape(QFrame::NoFrame);
     lv_user->setHandCursor(true);

@@ -76,7 +76,6 @@ void TaskScreen::buildFrame() {
     m_tasks = new TaskTableModel(m_role.columns, AccentColumn, this);
     m_list = new ListView(QStringLiteral("lv_task"), this);
     m_list->setModel(m_tasks);
-    m_list->setColumns(m_tasks->columns());
     m_list->setRowsFitContent(true);
     m_list->setHandCursor(true);
     m_list->setIconSize(QSize(16, 16));

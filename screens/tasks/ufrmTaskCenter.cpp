@@ -39,7 +39,6 @@ QLabel* noticeLabel(const QString& name, const QString& text, QWidget* parent) {
 ListView* hallList(const QString& name, TaskTableModel* tasks, QWidget* parent) {
     auto* list = new ListView(name, parent);
     list->setModel(tasks);
-    list->setColumns(tasks->columns());
     list->setHandCursor(true);
     list->horizontalHeader()->setStretchLastSection(true);
     list->setIconSize(QSize(16, 16));
