@@ -3,10 +3,10 @@
 // Starts the real quorvane-server with the demo data on a free loopback port, publishes 30 more open
 // tasks (so the hall holds more than two pages), logs in as demo1, shows TfrmTaskCenter (offscreen
 // platform unless a display is given) and then times "下一页" / "上一页" alternately: the button's
-// click runs the command behind the real wait dialog and fills the two lists' models; the columns
-// are fitted to the new rows (the queued call the lists post, run here as the event loop would run
-// it before painting) and the lists are then painted synchronously. Prints median, 90th percentile
-// and maximum in milliseconds.
+// click sends the command behind the real wait dialog, and the event loop runs until the reply has
+// filled the two lists' models; the columns are fitted to the new rows (the queued call the lists
+// post, run here as the event loop would run it before painting) and the lists are then painted
+// synchronously. Prints median, 90th percentile and maximum in milliseconds.
 #include "model/uCommonVarConst.h"
 #include "model/uTaskManagerClass.h"
 #include "screens/tasks/ufrmTaskCenter.h"
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     user.Clear();
     user.Fusername = QStringLiteral("demo1");
     user.Fuserpass = Password;
-    const auto login = SendCommand(t.services, nullptr, cmLogin, {}, QStringLiteral("登录失败，请稍后再试！"));
+    const auto login = SendAndWait(t.services, cmLogin, {}, QStringLiteral("登录失败，请稍后再试！"));
     if (!login || !login->done()) return fail("login failed");
     FillUserInfoFromLoginReply(user, login->object);
 
@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     hall.resize(912, 566);
     hall.show();
     hall.GetTaskListFromTaskCenter();
+    while (RequestQueue::anyBusy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (hall.pagedList().FTotalPageCount < 2) return fail("the hall has fewer than two pages");
 
     QAbstractItemView* open = FindList(&hall, "lv_task");
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
         QToolButton* button = i % 2 == 0 ? next : prev;
         const auto start = std::chrono::steady_clock::now();
         button->click();
+        while (hall.pagedList().requests().isRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         open->repaint();
         taken->repaint();

@@ -54,7 +54,7 @@ LongLivedWindows::LongLivedWindows(const Services& services, SingleInstance& ins
     frmMain = std::make_unique<TfrmMain>(services, instance);
     frmHandledTaskManager = std::make_unique<TfrmHandledTaskManager>(services);
     frmPublishedTaskManager = std::make_unique<TfrmPublishedTaskManager>(services);
-    frmWaitForProcessDone = std::make_unique<TfrmWaitForProcessDone>(nullptr, std::function<void()>(), QString());
+    frmWaitForProcessDone = std::make_unique<TfrmWaitForProcessDone>(nullptr, QString());
     frmNotice = std::make_unique<TfrmNotice>(frmMain.get());
     frmOptLog = std::make_unique<TfrmOptLog>(services);
     frmTradeLog = std::make_unique<TfrmTradeLog>(services);

@@ -5,6 +5,7 @@
 #include "model/uVarConst.h"
 #include "shell/ufrmUserRegister.h"
 #include "widgets/ClickLabel.h"
+#include "widgets/RequestQueue.h"
 #include "widgets/udmResource.h"
 
 #include <QCheckBox>
@@ -18,7 +19,8 @@
 
 TfrmLogin::TfrmLogin(const Services& services, QWidget* parent, const QString& settingsPath)
     : QDialog(parent), FServices(services),
-      FSettings(settingsPath.isEmpty() ? DefaultSettingsFilePath() : settingsPath), FExitAction([] { std::_Exit(0); }) {
+      FSettings(settingsPath.isEmpty() ? DefaultSettingsFilePath() : settingsPath), FExitAction([] { std::_Exit(0); }),
+      m_requests(new RequestQueue(services, this)) {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("欢迎登陆"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -129,24 +131,24 @@ void TfrmLogin::login() {
     user.Fusername = username;
     user.Fuserpass = userpass;
 
-    const std::optional<RemoteReply> reply =
-        SendCommand(FServices, this, cmLogin, {}, QStringLiteral("登陆失败，请稍后再试！"));
-    if (!reply) return;
-    if (!reply->done()) {
-        ShowRefusal(FServices.prompter, this, QStringLiteral("登陆失败:"), RequireReturnMsg(reply->msg),
-                    MessageIcon::Error);
-        return;
-    }
-    if (chk_Saveconfig->isChecked()) {
-        const QString failure = saveLogin(username, userpass);
-        if (!failure.isEmpty()) {
-            ShowGeneralError(FServices.prompter, this, failure);
-            return;
-        }
-    }
-    FillUserInfoFromLoginReply(user, reply->object);
-    FbCloseAfterLogin = true;
-    accept();
+    m_requests->send(
+        {cmLogin, {}, QStringLiteral("登陆失败，请稍后再试！"), [this, username, userpass](const RemoteReply& reply) {
+             if (!reply.done()) {
+                 ShowRefusal(FServices.prompter, this, QStringLiteral("登陆失败:"), RequireReturnMsg(reply.msg),
+                             MessageIcon::Error);
+                 return;
+             }
+             if (chk_Saveconfig->isChecked()) {
+                 const QString failure = saveLogin(username, userpass);
+                 if (!failure.isEmpty()) {
+                     ShowGeneralError(FServices.prompter, this, failure);
+                     return;
+                 }
+             }
+             FillUserInfoFromLoginReply(CurrentUser(), reply.object);
+             FbCloseAfterLogin = true;
+             accept();
+         }});
 }
 
 QString TfrmLogin::saveLogin(const QString& username, const QString& userpass) {

@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class ClickLabel;
+class RequestQueue;
 
 class TfrmLogin : public QDialog {
     Q_OBJECT
@@ -62,4 +63,5 @@ private:
     SettingsFile FSettings;
     SecretStore m_secrets;
     std::function<void()> FExitAction;
+    RequestQueue* m_requests;
 };

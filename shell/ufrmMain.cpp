@@ -20,6 +20,7 @@
 #include "shell/ufrmNotice.h"
 #include "widgets/CategoryPanel.h"
 #include "widgets/ClickLabel.h"
+#include "widgets/RequestQueue.h"
 #include "widgets/udmResource.h"
 
 #include <QAction>
@@ -69,6 +70,7 @@ TfrmMain::TfrmMain(const Services& services, SingleInstance& instance, QWidget* 
     resize(1033, 649);
 
     FLoginRunner = [this] { TfrmLogin::Run(FServices, this); };
+    m_requests = new RequestQueue(FServices, this);
     FQuitAction = [] { QCoreApplication::exit(0); };
 
     auto* central = new QWidget(this);
@@ -403,9 +405,13 @@ void TfrmMain::OnWM_ExitApp() {
         return;
     }
     FExiting = true;
-    SendCommandIgnoringReply(FServices, this, cmLogout);
-    FInstance.release();
-    FQuitAction();
+    // Every call still out ends first: nothing of it is applied, no worker outlives the program.
+    RequestQueue::cancelAll();
+    // The logout's outcome is not looked at: whatever comes of it, the program ends.
+    m_requests->send(RemoteCommand{cmLogout, {}, {}, {}, [this] {
+                                       FInstance.release();
+                                       FQuitAction();
+                                   }});
 }
 
 void TfrmMain::keepRunningOutOfSight() {

@@ -16,6 +16,7 @@ class QPushButton;
 class QSystemTrayIcon;
 class QTimer;
 class CategoryPanel;
+class RequestQueue;
 class ClickLabel;
 class SingleInstance;
 class TfrmAbout;
@@ -135,4 +136,5 @@ private:
     bool FExiting = false;
     bool m_askingToExit = false; // the "退出程序" question is up
     std::function<bool()> m_trayAvailable;
+    RequestQueue* m_requests = nullptr; // the logout's
 };

@@ -24,7 +24,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
     const int column = index.column();
     switch (role) {
-    case Qt::DisplayRole: return cellText(index.row(), column);
+    case Qt::DisplayRole: return cellText(index.row(), column).left(DisplayedCharacters);
     case IdRole: return idOf(index.row());
     case Qt::TextAlignmentRole: return int(m_columns.at(column).alignment.toInt());
     case Qt::DecorationRole: return m_icons.at(column).isNull() ? QVariant() : QVariant(m_icons.at(column));

@@ -69,11 +69,10 @@ void PageNavigationBar::showTotals(int total, int pageCount, int currentPage) {
     edt_currentpage->setText(QString::number(currentPage));
 }
 
-PagedList::PagedList(QWidget* owner, const Services& services, PageNavigationBar* bar, PagedListConfig config,
-                     RequestQueue& requests)
+PagedList::PagedList(QWidget* owner, const Services& services, PageNavigationBar* bar, PagedListConfig config)
     : QObject(owner), m_owner(owner), m_services(services), m_bar(bar), m_config(std::move(config)),
-      m_requests(requests) {
-    m_requests.loadWhenShown([this] { fetchPage(); });
+      m_requests(new RequestQueue(services, owner)) {
+    m_requests->loadWhenShown([this] { return pageCommand(); });
     connect(bar->btn_First, &QToolButton::clicked, this, &PagedList::First);
     connect(bar->btn_Prev, &QToolButton::clicked, this, &PagedList::Prev);
     connect(bar->btn_Next, &QToolButton::clicked, this, &PagedList::Next);
@@ -83,33 +82,31 @@ PagedList::PagedList(QWidget* owner, const Services& services, PageNavigationBar
 void PagedList::CalculatePageInfo(int iTotal, int) { FTotalPageCount = PageCountFor(iTotal); }
 
 void PagedList::Fetch() {
-    m_requests.fetch([this] { fetchPage(); });
+    m_requests->fetch([this] { return pageCommand(); });
 }
 
 void PagedList::PostReload() {
-    m_requests.fetchLater([this] { fetchPage(); });
+    m_requests->fetchLater([this] { return pageCommand(); });
 }
 
-void PagedList::fetchPage() {
+std::optional<RemoteCommand> PagedList::pageCommand() {
     // The page asked for: the bar shows it with the reply's totals.
     const int page = FCurrentPageIndex;
-    RunGuarded(m_services, m_owner, [&] {
-        if (m_config.clearRows) m_config.clearRows();
-        std::vector<CommandValue> values{page};
-        if (m_config.extraValues)
-            for (CommandValue& value : m_config.extraValues()) values.push_back(std::move(value));
-        const auto reply = SendCommand(m_services, m_owner, m_config.command, values, m_config.failurePrefix);
-        // A newer fetch was asked for while this one waited: its reply is what the user wants.
-        if (!reply || m_requests.isSuperseded()) return;
-        if (!reply->done()) {
-            if (m_config.onRefused) m_config.onRefused(*reply);
-            return;
-        }
-        const int total = ReplyInt(reply->object, "totalnum");
-        CalculatePageInfo(total, PageSize);
-        m_bar->showTotals(total, FTotalPageCount, page);
-        if (m_config.addRows) m_config.addRows(reply->object);
-    });
+    if (m_config.clearRows) m_config.clearRows();
+    std::vector<CommandValue> values{page};
+    if (m_config.extraValues)
+        for (CommandValue& value : m_config.extraValues()) values.push_back(std::move(value));
+    return RemoteCommand{m_config.command, std::move(values), m_config.failurePrefix,
+                         [this, page](const RemoteReply& reply) {
+                             if (!reply.done()) {
+                                 if (m_config.onRefused) m_config.onRefused(reply);
+                                 return;
+                             }
+                             const int total = ReplyInt(reply.object, "totalnum");
+                             CalculatePageInfo(total, PageSize);
+                             m_bar->showTotals(total, FTotalPageCount, page);
+                             if (m_config.addRows) m_config.addRows(reply.object);
+                         }};
 }
 
 void PagedList::First() {

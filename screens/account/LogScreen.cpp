@@ -2,7 +2,6 @@
 #include "model/uAccountInput.h"
 #include "widgets/ListView.h"
 #include "widgets/MenuHelpers.h"
-#include "widgets/RequestQueue.h"
 #include "widgets/udmResource.h"
 
 #include <QAction>
@@ -82,7 +81,6 @@ LogScreen::LogScreen(const Services& services, QWidget* parent, const LogScreenL
     outer->addWidget(m_list, 1);
     outer->addWidget(bottom);
 
-    m_requests = new RequestQueue(this);
     PagedListConfig config;
     config.command = layout.command;
     config.failurePrefix = layout.failurePrefix;
@@ -91,7 +89,7 @@ LogScreen::LogScreen(const Services& services, QWidget* parent, const LogScreenL
         clearRecords();
     };
     config.addRows = [this](const ReplyObject& reply) { addRecords(reply); };
-    m_paging = new PagedList(this, services, m_bar, std::move(config), *m_requests);
+    m_paging = new PagedList(this, services, m_bar, std::move(config));
 }
 
 void LogScreen::setRecords(ListModel* model) {

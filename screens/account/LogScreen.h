@@ -16,7 +16,6 @@ class QAction;
 class QLineEdit;
 class QMenu;
 class QSortFilterProxyModel;
-class RequestQueue;
 
 struct LogScreenLayout {
     const char* objectName;
@@ -62,6 +61,5 @@ private:
     QSortFilterProxyModel* m_filter;
     QLineEdit* edt_TASKID;
     PageNavigationBar* m_bar;
-    RequestQueue* m_requests;
     PagedList* m_paging;
 };

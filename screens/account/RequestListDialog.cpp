@@ -1,7 +1,6 @@
 #include "screens/account/RequestListDialog.h"
 
 #include "widgets/ListView.h"
-#include "widgets/RequestQueue.h"
 #include "widgets/udmResource.h"
 
 #include <QHBoxLayout>
@@ -58,22 +57,19 @@ RequestListDialog::RequestListDialog(const Services& services, QWidget* parent, 
     outer->addWidget(pages, 1);
     outer->addLayout(bottom);
 
-    m_requests = new RequestQueue(this);
     PagedListConfig config;
     config.command = layout.command;
     config.failurePrefix = layout.failurePrefix;
     config.clearRows = [this] { clearRecords(); };
     config.addRows = [this](const ReplyObject& reply) { addRecords(reply); };
-    m_paging = new PagedList(this, services, m_bar, std::move(config), *m_requests);
+    m_paging = new PagedList(this, services, m_bar, std::move(config));
 
     connect(m_refreshButton, &QToolButton::clicked, m_paging, &PagedList::Fetch);
     connect(m_requestButton, &QToolButton::clicked, this, &RequestListDialog::requestClicked);
     connect(btn_Close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void RequestListDialog::setRecords(ListModel* model) {
-    m_list->setModel(model);
-}
+void RequestListDialog::setRecords(ListModel* model) { m_list->setModel(model); }
 
 void RequestListDialog::requestClicked() {
     runRequestDialog();

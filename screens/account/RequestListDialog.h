@@ -11,7 +11,6 @@
 class ListView;
 class QPushButton;
 class QToolButton;
-class RequestQueue;
 
 struct RequestListLayout {
     const char* objectName;
@@ -57,6 +56,5 @@ private:
     QList<ListColumn> m_columns;
     ListView* m_list;
     PageNavigationBar* m_bar;
-    RequestQueue* m_requests;
     PagedList* m_paging;
 };

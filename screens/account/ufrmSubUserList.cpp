@@ -2,7 +2,6 @@
 
 #include "model/uRecordReader.h"
 #include "widgets/ListView.h"
-#include "widgets/RequestQueue.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -53,7 +52,6 @@ TfrmSubUserList::TfrmSubUserList(const Services& services, QWidget* parent) : QD
     layout->addLayout(middle, 1);
     layout->addWidget(bottom);
 
-    m_requests = new RequestQueue(this);
     PagedListConfig config;
     config.command = cmGetSubUserList;
     config.failurePrefix = QStringLiteral("获取下线用户列表失败，请稍后再试！");
@@ -69,5 +67,5 @@ TfrmSubUserList::TfrmSubUserList(const Services& services, QWidget* parent) : QD
         FServices.prompter.showMessage(this, QStringLiteral("获取下线用户列表失败！"), QStringLiteral("错误"),
                                        MessageIcon::Error);
     };
-    FPaging = new PagedList(this, services, navigationBar, std::move(config), *m_requests);
+    FPaging = new PagedList(this, services, navigationBar, std::move(config));
 }

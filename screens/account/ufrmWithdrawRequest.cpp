@@ -3,6 +3,7 @@
 #include "model/uAccountInput.h"
 #include "model/uCommonVarConst.h"
 #include "screens/account/ufrmBindAlipayAccount.h"
+#include "widgets/RequestQueue.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -13,7 +14,7 @@
 #include <QVBoxLayout>
 
 TfrmWithdrawRequest::TfrmWithdrawRequest(const Services& services, QWidget* parent)
-    : QDialog(parent), FServices(services) {
+    : QDialog(parent), FServices(services), m_requests(new RequestQueue(services, this)) {
     setObjectName(QStringLiteral("frmWithdrawRequest"));
     setWindowTitle(QStringLiteral("提交提现申请"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -102,17 +103,20 @@ void TfrmWithdrawRequest::btn_ApplyClick() {
         if (*amount > CurrentUser().Finviteaccountbalance)
             return ShowHint(prompter, this, QStringLiteral("你的可提现推广提成不足，无法提现！"));
 
-        const auto reply = SendCommand(FServices, this, cmWithdrawRequest, {*amount},
-                                       QStringLiteral("提现申请提交失败，请稍后再试！"));
-        if (!reply) return;
-        if (reply->code == 1) {
-            TUserInfo& user = CurrentUser();
-            user.Finviteaccountbalance -= *amount;
-            edt_inviteaccountbalance->setText(user.Finviteaccountbalance.generalText());
-            ShowHint(prompter, this, QStringLiteral("恭喜，提现申请提交成功，请等待管理员审核！"));
-        } else if (reply->code == 0) {
-            ShowRefusal(prompter, this, QStringLiteral("提现申请提交失败"), RequireReturnMsg(reply->msg),
-                        MessageIcon::Information);
-        }
+        m_requests->send({cmWithdrawRequest,
+                          {*amount},
+                          QStringLiteral("提现申请提交失败，请稍后再试！"),
+                          [this, amount = *amount](const RemoteReply& reply) {
+                              if (reply.code == 1) {
+                                  TUserInfo& user = CurrentUser();
+                                  user.Finviteaccountbalance -= amount;
+                                  edt_inviteaccountbalance->setText(user.Finviteaccountbalance.generalText());
+                                  ShowHint(FServices.prompter, this,
+                                           QStringLiteral("恭喜，提现申请提交成功，请等待管理员审核！"));
+                              } else if (reply.code == 0) {
+                                  ShowRefusal(FServices.prompter, this, QStringLiteral("提现申请提交失败"),
+                                              RequireReturnMsg(reply.msg), MessageIcon::Information);
+                              }
+                          }});
     });
 }

@@ -3,7 +3,6 @@
 #include "model/uVarConst.h"
 #include "screens/tasks/ufrmViewTaskInfo.h"
 #include "widgets/ListView.h"
-#include "widgets/RequestQueue.h"
 #include "widgets/udmResource.h"
 
 #include <QAction>
@@ -27,7 +26,6 @@ TaskScreen::TaskScreen(const Services& services, TaskScreenRole role, QWidget* p
     buildFrame();
     buildMenu();
 
-    m_requests = new RequestQueue(this);
     PagedListConfig config;
     config.command = m_role.pageCommand;
     config.failurePrefix = m_role.pageFailure;
@@ -37,7 +35,8 @@ TaskScreen::TaskScreen(const Services& services, TaskScreenRole role, QWidget* p
         ReadTaskList(reply, m_role.pageReader, TaskManager,
                      [&](const TTaskInfo& task) { m_tasks->appendTask(task, TaskRowSource::Page, now); });
     };
-    m_paging = new PagedList(this, m_services, m_navigation, std::move(config), *m_requests);
+    m_paging = new PagedList(this, m_services, m_navigation, std::move(config));
+    m_requests = &m_paging->requests();
 }
 
 void TaskScreen::buildFrame() {
@@ -158,28 +157,27 @@ void TaskScreen::btn_SearchClick() {
         ShowHint(m_services.prompter, this, m_role.emptySearchHint);
         return;
     }
-    m_requests->fetch([this, taskid] { search(taskid); });
+    m_requests->fetch([this, taskid] { return std::optional<RemoteCommand>(search(taskid)); });
 }
 
-void TaskScreen::search(const QString& taskid) {
-    RunGuarded(m_services, this, [&] {
-        clearRows();
-        const auto reply = SendCommand(m_services, this, m_role.searchCommand, {taskid}, m_role.searchFailure);
-        if (!reply || m_requests->isSuperseded() || !reply->done()) return;
-        const int total = ReplyTotalNum(reply->object);
-        m_paging->CalculatePageInfo(total);
-        if (m_role.searchShowsOnePage)
-            m_navigation->showTotals(total, 1, 1);
-        else
-            m_navigation->showTotals(total, m_paging->FTotalPageCount, m_paging->FCurrentPageIndex);
-        if (total < 1 && !m_role.nothingFoundHint.isEmpty()) {
-            ShowHint(m_services.prompter, this, m_role.nothingFoundHint);
-            return;
-        }
-        const QDateTime now = m_services.clock.now();
-        ReadTaskList(reply->object, m_role.searchReader, TaskManager,
-                     [&](const TTaskInfo& task) { m_tasks->appendTask(task, TaskRowSource::Search, now); });
-    });
+RemoteCommand TaskScreen::search(const QString& taskid) {
+    clearRows();
+    return {m_role.searchCommand, {taskid}, m_role.searchFailure, [this](const RemoteReply& reply) {
+                if (!reply.done()) return;
+                const int total = ReplyTotalNum(reply.object);
+                m_paging->CalculatePageInfo(total);
+                if (m_role.searchShowsOnePage)
+                    m_navigation->showTotals(total, 1, 1);
+                else
+                    m_navigation->showTotals(total, m_paging->FTotalPageCount, m_paging->FCurrentPageIndex);
+                if (total < 1 && !m_role.nothingFoundHint.isEmpty()) {
+                    ShowHint(m_services.prompter, this, m_role.nothingFoundHint);
+                    return;
+                }
+                const QDateTime now = m_services.clock.now();
+                ReadTaskList(reply.object, m_role.searchReader, TaskManager,
+                             [&](const TTaskInfo& task) { m_tasks->appendTask(task, TaskRowSource::Search, now); });
+            }};
 }
 
 std::function<void(TaskScreen&)> RunLifecycle(LifecycleAction action) {
@@ -199,14 +197,11 @@ void TaskScreen::runLifecycle(const LifecycleAction& action) {
             if (!value) return;
             values.emplace_back(*value);
         }
-        m_requests->send([this, action, values] {
-            RunGuarded(m_services, this, [&] {
-                // True once the success box has closed: only then is the page fetched again.
-                if (!SendLifecycleCommand(m_services, this, action.command, values, action.texts)) return;
-                if (action.refreshesDashboard) emit requestDashboardRefresh();
-                m_paging->PostReload();
-            });
-        });
+        // Once the success box has closed, the page is fetched again.
+        m_requests->send(LifecycleCommand(m_services, this, action.command, values, action.texts, [this, action] {
+            if (action.refreshesDashboard) emit requestDashboardRefresh();
+            m_paging->PostReload();
+        }));
     });
 }
 

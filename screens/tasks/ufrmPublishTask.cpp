@@ -2,6 +2,7 @@
 #include "model/uAccountInput.h"
 #include "model/uCommonVarConst.h"
 #include "screens/tasks/uTaskScreens.h"
+#include "widgets/RequestQueue.h"
 #include "widgets/udmResource.h"
 
 #include <QButtonGroup>
@@ -28,7 +29,8 @@ QLabel* namedLabel(const char* name, const QString& text, QWidget* parent) {
 }
 } // namespace
 
-TfrmPublishTask::TfrmPublishTask(const Services& services, QWidget* parent) : QDialog(parent), FServices(services) {
+TfrmPublishTask::TfrmPublishTask(const Services& services, QWidget* parent)
+    : QDialog(parent), FServices(services), m_requests(new RequestQueue(services, this)) {
     setObjectName(QStringLiteral("frmPublishTask"));
     setWindowTitle(QStringLiteral("发布任务"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -187,19 +189,21 @@ void TfrmPublishTask::btn_PublishTaskClick() {
         }
 
         const TUserInfo& user = CurrentUser();
-        const auto reply = SendCommand(
-            FServices, this, cmPublishTask,
-            {user.Fid, user.Ftaobaoxiaohao, shopkeeper, price, keyword, replymsg, requirement, selectedWait()},
-            QStringLiteral("任务发布失败，请稍后再试！"));
         // A network hiccup keeps the dialog and everything typed in it: the task can be sent again.
-        if (!reply) return;
-        if (reply->done()) {
-            ShowHint(FServices.prompter, this, QStringLiteral("恭喜，任务发布成功！"));
-            accept();
-        } else {
-            ShowHint(FServices.prompter, this, QStringLiteral("任务发布失败！原因： ") + RequireReturnMsg(reply->msg));
-            reject();
-        }
+        m_requests->send(
+            {cmPublishTask,
+             {user.Fid, user.Ftaobaoxiaohao, shopkeeper, price, keyword, replymsg, requirement, selectedWait()},
+             QStringLiteral("任务发布失败，请稍后再试！"),
+             [this](const RemoteReply& reply) {
+                 if (reply.done()) {
+                     ShowHint(FServices.prompter, this, QStringLiteral("恭喜，任务发布成功！"));
+                     accept();
+                 } else {
+                     ShowHint(FServices.prompter, this,
+                              QStringLiteral("任务发布失败！原因： ") + RequireReturnMsg(reply.msg));
+                     reject();
+                 }
+             }});
     });
 }
 

@@ -4,7 +4,6 @@
 #include "model/uTaskManagerClass.h"
 #include "screens/tasks/uTaskScreens.h"
 #include "widgets/ListView.h"
-#include "widgets/RequestQueue.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -60,7 +59,6 @@ TfrmTaskCenter::TfrmTaskCenter(const Services& services, QWidget* parent) : QWid
     layout->addWidget(pnl_Top);
     layout->addWidget(pgc_Main, 1);
 
-    m_requests = new RequestQueue(this);
     FPagedList = new PagedList(this, FServices, pnl_Navigation,
                                PagedListConfig{
                                    .command = cmGetTaskCenterList,
@@ -78,8 +76,8 @@ TfrmTaskCenter::TfrmTaskCenter(const Services& services, QWidget* parent) : QWid
                                            });
                                        },
                                    .onRefused = {},
-                               },
-                               *m_requests);
+                               });
+    m_requests = &FPagedList->requests();
 }
 
 void TfrmTaskCenter::buildHeader() {
@@ -236,22 +234,21 @@ void TfrmTaskCenter::btn_SearchClick() {
         ShowHint(FServices.prompter, this, QStringLiteral("请输入要查找的任务ID!"));
         return;
     }
-    m_requests->fetch([this, taskId] { search(taskId); });
+    m_requests->fetch([this, taskId] { return std::optional<RemoteCommand>(search(taskId)); });
 }
 
-void TfrmTaskCenter::search(const QString& taskId) {
-    RunGuarded(FServices, this, [&] {
-        clearLists();
-        const auto reply =
-            SendCommand(FServices, this, cmSearchTaskCenter, {taskId}, QStringLiteral("搜索任务失败，请稍后再试！"));
-        if (!reply || m_requests->isSuperseded() || !reply->done()) return;
-        // The bar shows the search's totals; the page index stays, so paging returns to it.
-        const int total = ReplyTotalNum(reply->object);
-        FPagedList->CalculatePageInfo(total);
-        pnl_Navigation->showTotals(total, FPagedList->FTotalPageCount, FPagedList->FCurrentPageIndex);
-        ReadTaskList(reply->object, trHallSearch, TaskManager,
-                     [this](const TTaskInfo& task) { addTaskRow(task, TaskRowSource::Search); });
-    });
+RemoteCommand TfrmTaskCenter::search(const QString& taskId) {
+    clearLists();
+    return {
+        cmSearchTaskCenter, {taskId}, QStringLiteral("搜索任务失败，请稍后再试！"), [this](const RemoteReply& reply) {
+            if (!reply.done()) return;
+            // The bar shows the search's totals; the page index stays, so paging returns to it.
+            const int total = ReplyTotalNum(reply.object);
+            FPagedList->CalculatePageInfo(total);
+            pnl_Navigation->showTotals(total, FPagedList->FTotalPageCount, FPagedList->FCurrentPageIndex);
+            ReadTaskList(reply.object, trHallSearch, TaskManager,
+                         [this](const TTaskInfo& task) { addTaskRow(task, TaskRowSource::Search); });
+        }};
 }
 
 std::optional<TTaskInfo> TfrmTaskCenter::selectedTask(const ListView* list, const TaskTableModel* tasks) const {
@@ -264,19 +261,15 @@ void TfrmTaskCenter::N1Click() {
         const std::optional<TTaskInfo> task = selectedTask(lv_task, m_openTasks);
         if (!task) return;
         if (!AskConfirm(FServices.prompter, this, QStringLiteral("确定要接手此任务吗?"))) return;
-        m_requests->send([this, taskId = task->Ftaskid] {
-            RunGuarded(FServices, this, [&] {
-                const LifecycleTexts texts{
-                    .question = {},
-                    .success = QStringLiteral("恭喜，任务接手成功，请尽快完成支付操作！"),
-                    .refusedPrefix = QStringLiteral("任务接手失败"),
-                    .transportPrefix = QStringLiteral("接手任务失败，请稍后再试！"),
-                };
-                // True once the success box has closed: only then is the reload posted.
-                if (SendLifecycleCommand(FServices, this, cmHandleTask, {taskId, CurrentUser().Fid}, texts))
-                    OnWM_GetTaskListFromTaskCenter();
-            });
-        });
+        const LifecycleTexts texts{
+            .question = {},
+            .success = QStringLiteral("恭喜，任务接手成功，请尽快完成支付操作！"),
+            .refusedPrefix = QStringLiteral("任务接手失败"),
+            .transportPrefix = QStringLiteral("接手任务失败，请稍后再试！"),
+        };
+        // Once the success box has closed, the reload is posted.
+        m_requests->send(LifecycleCommand(FServices, this, cmHandleTask, {task->Ftaskid, CurrentUser().Fid}, texts,
+                                          [this] { OnWM_GetTaskListFromTaskCenter(); }));
     });
 }
 

@@ -50,7 +50,10 @@ struct Screen {
         screen.show();
         QTRY_VERIFY(requestsSeen() >= 1 && RowCount(list) > 0);
     }
-    void fetch() { QMetaObject::invokeMethod(&screen, "GetOptLogList", Qt::DirectConnection); }
+    void fetch() {
+        QMetaObject::invokeMethod(&screen, "GetOptLogList", Qt::DirectConnection);
+        QVERIFY(SettleRequests());
+    }
 };
 } // namespace
 

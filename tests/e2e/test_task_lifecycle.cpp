@@ -24,8 +24,7 @@ const QString Keyword = QStringLiteral("端到端测试专用关键词");
 // The available balance in fen; -1 when it cannot be had.
 qint64 balanceOf(const Services& services, const QString& name) {
     if (!LogInAs(services, name, Password)) return -1;
-    const auto reply =
-        SendCommand(services, nullptr, cmGetBasicInfo, {}, QStringLiteral("获取基本信息失败，请稍后再试！"));
+    const auto reply = SendAndWait(services, cmGetBasicInfo, {}, QStringLiteral("获取基本信息失败，请稍后再试！"));
     if (!reply || !reply->done()) return -1;
     const std::vector<const ReplyObject*> records = ReplyRecords(reply->object);
     if (records.empty()) return -1;
@@ -79,11 +78,13 @@ private slots:
             dialog.findChild<QLineEdit*>(QStringLiteral("edt_goodskeyword"))->setText(Keyword);
             prompter.yesNoAnswers = {true};
             dialog.findChild<QPushButton*>(QStringLiteral("btn_PublishTask"))->click();
+            QVERIFY(SettleRequests());
             QCOMPARE(prompter.lastText(), QStringLiteral("恭喜，任务发布成功！"));
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
         }
         TfrmPublishedTaskManager published(t.services);
         published.GetPublishedTaskList();
+        QVERIFY(SettleRequests());
         PTaskInfo task = testTask(tdPublished);
         QVERIFY(task);
         const QString taskid = task->Ftaskid;
@@ -93,11 +94,12 @@ private slots:
         // demo2 takes it and confirms payment before the deadline.
         QVERIFY(LogInAs(t.services, QStringLiteral("demo2"), Password));
         const int handlerId = CurrentUser().Fid;
-        const auto taken = SendCommand(t.services, nullptr, cmHandleTask, {taskid, handlerId},
-                                       QStringLiteral("接手任务失败，请稍后再试！"));
+        const auto taken =
+            SendAndWait(t.services, cmHandleTask, {taskid, handlerId}, QStringLiteral("接手任务失败，请稍后再试！"));
         QVERIFY(taken && taken->done());
         TfrmHandledTaskManager handled(t.services);
         handled.GetHandledTaskList();
+        QVERIFY(SettleRequests());
         QVERIFY(selectTask(&handled, taskid));
         task = testTask(tdHandled);
         QVERIFY(task);
@@ -107,17 +109,20 @@ private slots:
         QVERIFY(offers(&handled, "N_ConfirmHasPay"));
         prompter.yesNoAnswers = {true};
         handled.findChild<QAction*>(QStringLiteral("N_ConfirmHasPay"))->trigger();
+        QVERIFY(SettleRequests());
         QCOMPARE(prompter.lastText(), QStringLiteral("提交申请成功，请等待发单人审核并发货！"));
         QTRY_VERIFY(testTask(tdHandled) && testTask(tdHandled)->Fstatus == tsWaitforDelivergoods);
 
         // demo1 marks it shipped.
         QVERIFY(LogInAs(t.services, QStringLiteral("demo1"), Password));
         published.GetPublishedTaskList();
+        QVERIFY(SettleRequests());
         QVERIFY(selectTask(&published, taskid));
         published.PopupMenu1Popup();
         QVERIFY(offers(&published, "N_Yifahuo"));
         prompter.yesNoAnswers = {true};
         published.findChild<QAction*>(QStringLiteral("N_Yifahuo"))->trigger();
+        QVERIFY(SettleRequests());
         QCOMPARE(prompter.lastText(), QStringLiteral("恭喜，设置此任务已发货成功！"));
         QTRY_VERIFY(testTask(tdPublished) && testTask(tdPublished)->Fstatus == tsWaitforReply);
 
@@ -128,6 +133,7 @@ private slots:
         // demo2 confirms receipt and review once the review time is reached.
         QVERIFY(LogInAs(t.services, QStringLiteral("demo2"), Password));
         handled.GetHandledTaskList();
+        QVERIFY(SettleRequests());
         QVERIFY(selectTask(&handled, taskid));
         task = testTask(tdHandled);
         QCOMPARE(task->Fstatus, tsWaitforReply);
@@ -136,17 +142,20 @@ private slots:
         QVERIFY(offers(&handled, "N_ConfirmShouhuoAndReply"));
         prompter.yesNoAnswers = {true};
         handled.findChild<QAction*>(QStringLiteral("N_ConfirmShouhuoAndReply"))->trigger();
+        QVERIFY(SettleRequests());
         QCOMPARE(prompter.lastText(), QStringLiteral("提交申请成功，请等待发单人审核并完成任务！"));
         QTRY_VERIFY(testTask(tdHandled) && testTask(tdHandled)->Fstatus == tsWaitforConfirmReply);
 
         // demo1 completes it.
         QVERIFY(LogInAs(t.services, QStringLiteral("demo1"), Password));
         published.GetPublishedTaskList();
+        QVERIFY(SettleRequests());
         QVERIFY(selectTask(&published, taskid));
         published.PopupMenu1Popup();
         QVERIFY(offers(&published, "N_ConfirmReplyAndtaskComplete"));
         prompter.yesNoAnswers = {true};
         published.findChild<QAction*>(QStringLiteral("N_ConfirmReplyAndtaskComplete"))->trigger();
+        QVERIFY(SettleRequests());
         QCOMPARE(prompter.lastText(), QStringLiteral("恭喜，任务完成！"));
         QTRY_VERIFY(testTask(tdPublished) && testTask(tdPublished)->Fstatus == tsTaskComplete);
         QVERIFY(selectTask(&published, taskid));

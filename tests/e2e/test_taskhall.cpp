@@ -64,6 +64,7 @@ private slots:
         QLabel* total = Child<QLabel>(&hall, "lbl_totalnum");
         QAction* take = Child<QAction>(&hall, "N1");
         hall.GetTaskListFromTaskCenter();
+        QVERIFY(SettleRequests());
         QVERIFY2(t.prompter.entries.empty(), qPrintable(t.prompter.lastText()));
         QVERIFY(RowCount(open) > 1);
         QVERIFY(total->text() != QStringLiteral("总:0条"));
@@ -82,6 +83,7 @@ private slots:
         // A search shows the masked buyer account of the publisher.
         taskId->setText(QStringLiteral(" ") + fourDays);
         button("btn_Search")->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(RowCount(open), 1);
         QCOMPARE(CellText(open, 0, 2), QStringLiteral("demo1_xiaoh**"));
         QCOMPARE(total->text(), QStringLiteral("总:1条"));
@@ -90,10 +92,12 @@ private slots:
         SelectRow(open, 0);
         t.prompter.yesNoAnswers = {true};
         take->trigger();
+        QVERIFY(SettleRequests());
         QCOMPARE(t.prompter.lastText(), QStringLiteral("恭喜，任务接手成功，请尽快完成支付操作！"));
         QTRY_VERIFY(RowCount(open) > 1 || RowCount(taken) > 0);
         QCOMPARE(rowOf(open, fourDays), -1);
         button("btn_Search")->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(RowCount(open), 0);
         QCOMPARE(rowOf(taken, fourDays), 0);
         QCOMPARE(CellText(taken, 0, 5), QStringLiteral("等待支付"));
@@ -103,6 +107,7 @@ private slots:
         const QString raced = publish(wire, QStringLiteral("demo1"), QStringLiteral("大厅测试抢单"), it2Hour);
         taskId->setText(raced);
         button("btn_Search")->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(rowOf(open, raced), 0);
         const ReplyObject handled =
             wire.call(cmHandleTask, QStringLiteral("demo3"), Password, {raced, userId(wire, QStringLiteral("demo3"))});
@@ -111,6 +116,7 @@ private slots:
         t.prompter.yesNoAnswers = {true};
         t.prompter.clear();
         take->trigger();
+        QVERIFY(SettleRequests());
         QCOMPARE(t.prompter.entries.size(), std::size_t(2));
         QVERIFY2(t.prompter.lastText().startsWith(QStringLiteral("任务接手失败")), qPrintable(t.prompter.lastText()));
         QVERIFY(t.prompter.lastText().size() > QStringLiteral("任务接手失败").size());

@@ -99,10 +99,12 @@ struct ListCase {
 
 void trigger(QWidget* screen, const char* action) {
     screen->findChild<QAction*>(QString::fromLatin1(action))->trigger();
+    QVERIFY(SettleRequests());
 }
 
 void click(QWidget* screen, const char* button) {
     screen->findChild<QAbstractButton*>(QString::fromLatin1(button))->click();
+    QVERIFY(SettleRequests());
 }
 
 void typeAndSearch(QWidget* screen, const char* edit, const QString& text) {
@@ -176,7 +178,10 @@ const QList<ListCase>& cases() {
          {"lv_user"},
          listReply(21, users(20)),
          listReply(21, users(1)),
-         [](QWidget* w) { QMetaObject::invokeMethod(w, "GetSubUserList"); },
+         [](QWidget* w) {
+             QMetaObject::invokeMethod(w, "GetSubUserList");
+             QVERIFY(SettleRequests());
+         },
          {}},
     };
     return all;

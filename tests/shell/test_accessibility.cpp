@@ -111,6 +111,7 @@ private slots:
                     QVERIFY2(activate(s.button), s.caption);
                 } else {
                     s.button->click();
+                    QVERIFY(SettleRequests());
                 }
                 QCOMPARE(main.FCurrentForm, s.screen);
                 QVERIFY(s.screen->isVisible());

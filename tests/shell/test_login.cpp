@@ -88,6 +88,7 @@ private slots:
         login.edt_password->setText(password);
         login.btn_Login->setFocus();
         QTest::mouseClick(login.btn_Login, Qt::LeftButton);
+        QVERIFY(SettleRequests());
         QCOMPARE(int(t.prompter.entries.size()), 1);
         QCOMPARE(t.prompter.lastText(), message);
         QCOMPARE(t.prompter.last()->caption, QStringLiteral("提示"));
@@ -108,6 +109,7 @@ private slots:
         login.edt_password->setText(QStringLiteral("\twrong "));
         server.enqueueJson({{"returncode", 0}, {"returnmsg", "密码错误"}});
         login.btn_Login->click();
+        QVERIFY(SettleRequests());
 
         QCOMPARE(t.prompter.lastText(), QStringLiteral("登陆失败:密码错误"));
         QCOMPARE(t.prompter.last()->caption, QStringLiteral("提示"));
@@ -134,8 +136,10 @@ private slots:
             signUp->edt_shopkeeperusername->setText(QStringLiteral("bob掌柜"));
             signUp->edt_taobaoxiaohao->setText(QStringLiteral("bob小号"));
             signUp->btn_register->click();
+            QVERIFY(SettleRequests());
         });
         QTest::mouseClick(login.lbl_userregister, Qt::LeftButton);
+        QVERIFY(SettleRequests());
         QVERIFY(*found);
         const RecordedRequest signUp = server.lastRequest();
         QCOMPARE(signUp.headValue(QStringLiteral("head_command")), QStringLiteral("3"));
@@ -157,6 +161,7 @@ private slots:
         login.edt_username->setText(QStringLiteral("alice"));
         login.edt_password->setText(QStringLiteral("pw"));
         login.btn_Login->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(int(t.prompter.entries.size()), 1);
         QVERIFY(t.prompter.lastText().startsWith(QStringLiteral("登陆失败，请稍后再试！")));
         QVERIFY(t.prompter.lastText().size() > QStringLiteral("登陆失败，请稍后再试！").size());
@@ -186,6 +191,7 @@ private slots:
         login.chk_Saveconfig->setChecked(save);
         server.enqueueJson(LoginReply("王五", "s3cret"));
         login.btn_Login->click();
+        QVERIFY(SettleRequests());
 
         QVERIFY(t.prompter.entries.empty()); // no success message
         QVERIFY(login.FbCloseAfterLogin);
@@ -215,6 +221,7 @@ private slots:
         login.edt_password->setText(QStringLiteral("pw"));
         server.enqueueJson(LoginReply("alice", "pw"));
         login.btn_Login->click();
+        QVERIFY(SettleRequests());
         QVERIFY(login.FbCloseAfterLogin);
         const QFileDevice::Permissions others =
             QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
@@ -236,6 +243,7 @@ private slots:
         login.edt_password->setText(QStringLiteral("pw"));
         server.enqueueJson(LoginReply("alice", "pw"));
         login.btn_Login->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(int(t.prompter.entries.size()), 1);
         QCOMPARE(t.prompter.last()->caption, QStringLiteral("错误"));
         QCOMPARE(t.prompter.last()->icon, MessageIcon::Error);
@@ -248,6 +256,7 @@ private slots:
         login.chk_Saveconfig->setChecked(false);
         server.enqueueJson(LoginReply("alice", "pw"));
         login.btn_Login->click();
+        QVERIFY(SettleRequests());
         QVERIFY(login.FbCloseAfterLogin);
         QCOMPARE(CurrentUser().Fid, 42);
     }
@@ -265,6 +274,7 @@ private slots:
         login.show();
         server.enqueueJson(LoginReply("张三", "a\\b,c"));
         login.btn_Login->click();
+        QVERIFY(SettleRequests());
         QVERIFY(t.prompter.entries.empty());
         QVERIFY(login.FbCloseAfterLogin);
         QCOMPARE(server.lastRequest().headValue(QStringLiteral("head_password")), QStringLiteral("a\\b,c"));
@@ -283,6 +293,7 @@ private slots:
         reply.erase("accountbalance");
         server.enqueueJson(reply);
         login.btn_Login->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(t.prompter.last()->caption, QStringLiteral("错误"));
         QVERIFY(t.prompter.lastText().contains(QStringLiteral("accountbalance")));
         QVERIFY(!login.FbCloseAfterLogin);
@@ -354,6 +365,7 @@ private slots:
         signUp.edt_shopkeeperusername->setText(values[3]);
         signUp.edt_taobaoxiaohao->setText(values[4]);
         signUp.btn_register->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(int(t.prompter.entries.size()), 1);
         QCOMPARE(t.prompter.lastText(), message);
         QCOMPARE(t.prompter.last()->caption, QStringLiteral("提示"));
@@ -389,6 +401,7 @@ private slots:
         signUp.edt_inviteuserid->setText(QStringLiteral(" 17 "));
         server.enqueueJson({{"returncode", code}, {"returnmsg", "用户名已存在"}});
         signUp.btn_register->click();
+        QVERIFY(SettleRequests());
 
         QCOMPARE(server.lastRequest().data,
                  QStringList({"clientversion=1.0.0.0", "username=carol", "userpass=pw 3", "qq=12345",
@@ -413,6 +426,7 @@ private slots:
                                 signUp.edt_taobaoxiaohao})
             edit->setText(QStringLiteral("v"));
         signUp.btn_register->click();
+        QVERIFY(SettleRequests());
         QVERIFY(t.prompter.lastText().startsWith(QStringLiteral("账户注册失败，请稍后再试！")));
         QCOMPARE(t.prompter.last()->caption, QStringLiteral("错误"));
         QVERIFY(signUp.isVisible());

@@ -113,6 +113,7 @@ private slots:
         };
         for (const auto& s : screens) {
             s.button->click();
+            QVERIFY(SettleRequests());
             QCOMPARE(main.FCurrentForm, s.screen);
             QVERIFY(s.screen->isVisible());
             QVERIFY(!f.windows->frmWelcome->isVisible());
@@ -127,11 +128,13 @@ private slots:
 
         // A deletion on the published-tasks screen reloads the dashboard figures.
         emit f.windows->frmPublishedTaskManager->requestDashboardRefresh();
+        QVERIFY(SettleRequests());
         QCOMPARE(basicInfoLoads(server), std::size_t(3));
 
         // The dashboard's refresh rewrites the signed-in account's status text.
         CurrentUser().Fusername = QStringLiteral("bob");
         f.windows->frmWelcome->btn_refresh->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(main.statusText(2), QStringLiteral("当前登录账户：bob"));
     }
 

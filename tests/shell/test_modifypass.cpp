@@ -74,6 +74,7 @@ private slots:
         TfrmModifyUserPass dialog(t.services);
         type(dialog, typed[0], typed[1], typed[2]);
         dialog.btn_ModifyPass->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(int(t.prompter.entries.size()), 1);
         QCOMPARE(t.prompter.lastText(), message);
         QCOMPARE(t.prompter.last()->caption, QStringLiteral("提示"));
@@ -96,6 +97,7 @@ private slots:
         type(dialog, QStringLiteral(" sECRET1 "), QStringLiteral(" NewPass "), QStringLiteral("newpass\t"));
         server.enqueueJson({{"returncode", 1}, {"returnmsg", ""}});
         dialog.btn_ModifyPass->click();
+        QVERIFY(SettleRequests());
 
         const RecordedRequest sent = server.lastRequest();
         QCOMPARE(sent.headValue(QStringLiteral("head_command")), QStringLiteral("7"));
@@ -108,6 +110,7 @@ private slots:
 
         // Pressing again with the same entries: the stored password is now the new one.
         dialog.btn_ModifyPass->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(t.prompter.lastText(), QStringLiteral("你输入原登录密码不正确，请重新输入！"));
         QCOMPARE(server.requestCount(), std::size_t(1));
 
@@ -115,6 +118,7 @@ private slots:
         type(dialog, QStringLiteral("newpass"), QStringLiteral("third"), QStringLiteral("third"));
         server.enqueueJson({{"returncode", 1}, {"returnmsg", ""}});
         dialog.btn_ModifyPass->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(server.lastRequest().headValue(QStringLiteral("head_password")), QStringLiteral("NewPass"));
         QCOMPARE(CurrentUser().Fuserpass, QStringLiteral("third"));
 
@@ -142,6 +146,7 @@ private slots:
         TfrmModifyUserPass dialog(t.services);
         type(dialog, QStringLiteral("Secret1"), QStringLiteral("x"), QStringLiteral("x"));
         dialog.btn_ModifyPass->click();
+        QVERIFY(SettleRequests());
         if (message.isEmpty()) {
             QVERIFY(t.prompter.entries.empty());
         } else {

@@ -108,6 +108,7 @@ private slots:
                                                                   {"marks", "<img src=x>"},
                                                                   {"addtime", "2016-03-05 08:04:09"}}})));
         screen.GetOptLogList();
+        QVERIFY(SettleRequests());
         const auto* view = screen.findChild<QAbstractItemView*>(QStringLiteral("lv_OptLog"));
         QVERIFY(view);
         QCOMPARE(view->model()->index(0, 1).data().toString(), QString::fromStdString(taskid));

@@ -51,6 +51,7 @@ void saveLogin(const QString& settingsPath, const QString& username, const QStri
     QVERIFY(login.chk_Saveconfig->isChecked());
     server.enqueueJson(LoginReply(username.toStdString(), password.toStdString()));
     login.btn_Login->click();
+    QVERIFY(SettleRequests());
     QVERIFY(login.FbCloseAfterLogin); // a store that fails never stops the login
     QCOMPARE(t.prompter.entries.size(), std::size_t(0));
 }

@@ -23,7 +23,7 @@ class TestSignInEndToEnd : public QObject {
         dialog.edt_username->setText(user);
         dialog.edt_password->setText(pass);
         dialog.btn_Login->click();
-        return dialog.FbCloseAfterLogin;
+        return SettleRequests() && dialog.FbCloseAfterLogin;
     }
 
 private slots:
@@ -46,6 +46,7 @@ private slots:
             signUp.edt_shopkeeperusername->setText(QStringLiteral("端到端小店"));
             signUp.edt_taobaoxiaohao->setText(QStringLiteral("e2e_xiaohao"));
             signUp.btn_register->click();
+            QVERIFY(SettleRequests());
             if (attempt == 0) {
                 QCOMPARE(t.prompter.lastText(), QStringLiteral("恭喜，账户注册成功！"));
                 QVERIFY(!signUp.isVisible());
@@ -69,6 +70,7 @@ private slots:
         // A new account's dashboard: nothing in progress, nothing on the balance.
         TfrmWelcome welcome(t.services);
         welcome.GetBasicInfo();
+        QVERIFY(SettleRequests());
         QVERIFY(t.prompter.entries.empty());
         QCOMPARE(welcome.lbl_currentopttaskcount->text(), QStringLiteral("正在操作中的任务数：0"));
         QCOMPARE(welcome.lbl_accountbalance->text(), QStringLiteral("当前可用账户余额：  0.00 元"));
@@ -79,10 +81,12 @@ private slots:
         change.edt_newuserpass->setText(QStringLiteral("Next456"));
         change.edt_confirmnewuserpass->setText(QStringLiteral("Next456"));
         change.btn_ModifyPass->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(t.prompter.lastText(), QStringLiteral("恭喜，修改登陆密码成功！"));
         // Later commands authenticate with the new password.
         t.prompter.clear();
         welcome.GetBasicInfo();
+        QVERIFY(SettleRequests());
         QVERIFY(t.prompter.entries.empty());
 
         // The old password no longer logs in; the new one does. The settings file kept the old one.
@@ -104,6 +108,7 @@ private slots:
         const Money atLogin = CurrentUser().Faccountbalance;
         TfrmWelcome welcome(t.services);
         welcome.GetBasicInfo();
+        QVERIFY(SettleRequests());
         QVERIFY(t.prompter.entries.empty());
         QCOMPARE(CurrentUser().Faccountbalance.fen(), atLogin.fen()); // nothing moved money in between
         QCOMPARE(welcome.lbl_accountbalance->text(), QStringLiteral("当前可用账户余额：") +

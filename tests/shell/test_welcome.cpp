@@ -84,6 +84,7 @@ private slots:
         TfrmWelcome welcome(t.services);
         server.enqueueJson({{"returncode", 1}, {"msgbody", {figures(3, 20)}}});
         welcome.GetBasicInfo();
+        QVERIFY(SettleRequests());
         const QStringList before = countTexts(welcome);
         QCOMPARE(before.first(), QStringLiteral("正在操作中的任务数：3"));
         QCOMPARE(welcome.lbl_accountbalance->text(), QStringLiteral("当前可用账户余额： 20.00 元"));
@@ -97,6 +98,7 @@ private slots:
         }
         if (outcome == "unreachable") t.services.channel = UnreachableChannel();
         welcome.btn_refresh->click();
+        QVERIFY(SettleRequests());
 
         if (message.isEmpty()) {
             QVERIFY(t.prompter.entries.empty());

@@ -1,6 +1,6 @@
-// The list view's measuring of its columns against replies no person would send: pages whose
-// names run to 50,000 characters leave the heap where it was and the columns at a width a screen
-// can show.
+// The list view's measuring and drawing against replies no person would send: pages whose names
+// run to 50,000 characters leave the heap where it was, the columns at a width a screen can show and
+// the cells' texts short enough to draw at once.
 #include "widgets/ListView.h"
 
 #include <QSortFilterProxyModel>
@@ -65,6 +65,9 @@ private slots:
         QCOMPARE(view.columnWidth(1), ListView::MaximumColumnWidth);
         QCOMPARE(view.columnWidth(2), 80);
         QVERIFY(view.widthCacheBytes() <= ListView::WidthCacheBytes);
+        // What a cell draws is bounded too; the record keeps the whole name.
+        QCOMPARE(view.model()->index(0, 1).data().toString().size(), ListModel::DisplayedCharacters);
+        QCOMPARE(rows.record(0)->size(), NameLength);
     }
 
     // The least widths come from the model's columns, also through a proxy; content widens them.

@@ -1,12 +1,11 @@
 // The paging shared by the list screens, driven through a small list screen of its own against the
 // scripted loopback server: page counts, the navigation buttons at both ends, totals, failures,
-// refresh, the deferred reload and the load after showing.
+// refresh, the deferred reload, a fetch asked for while one is out, and the load after showing.
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/TestServices.h"
 #include "tests/support/WidgetProbe.h"
 #include "widgets/ListView.h"
 #include "widgets/PagedList.h"
-#include "widgets/RequestQueue.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -26,8 +25,7 @@ public:
         : rows(new RecordTableModel<QString>(
               {{QStringLiteral("ID"), 60}, {QStringLiteral("任务编号"), 120}}, [](const QString& id) { return id; },
               this)),
-          list(new ListView(QStringLiteral("lv_tiny"), this)), bar(new PageNavigationBar(this)),
-          requests(new RequestQueue(this)) {
+          list(new ListView(QStringLiteral("lv_tiny"), this)), bar(new PageNavigationBar(this)) {
         list->setModel(rows);
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(list);
@@ -46,14 +44,12 @@ public:
                                           }
                                       },
                                   .onRefused = {},
-                              },
-                              *requests);
+                              });
     }
 
     RecordTableModel<QString>* rows;
     ListView* list;
     PageNavigationBar* bar;
-    RequestQueue* requests;
     PagedList* paged;
 };
 
@@ -77,6 +73,7 @@ struct Fixture {
         screen.paged->FCurrentPageIndex = pageIndex;
         server.enqueueJson(page(total, qMin(PageSize, qMax(0, total - (pageIndex - 1) * PageSize))));
         screen.paged->Fetch();
+        QVERIFY(SettleRequests());
         server.clearRequests();
         t.prompter.clear();
     }
@@ -116,6 +113,7 @@ private slots:
         f.screen.paged->FCurrentPageIndex = 2;
         f.server.enqueueJson(page(45, 20));
         f.screen.paged->Fetch();
+        QVERIFY(SettleRequests());
         const RecordedRequest request = f.server.lastRequest();
         QCOMPARE(request.head.value(0), QStringLiteral("head_command=22"));
         QCOMPARE(request.head.value(1), QStringLiteral("head_clienttype=2"));
@@ -140,6 +138,7 @@ private slots:
                               Case{f.screen.bar->btn_Prev, QStringLiteral("已经是第一页！")}}) {
             f.t.prompter.clear();
             c.button->click();
+            QVERIFY(SettleRequests());
             QCOMPARE(f.t.prompter.entries.size(), std::size_t(1));
             QCOMPARE(f.t.prompter.lastText(), c.message);
             QCOMPARE(f.t.prompter.last()->caption, QStringLiteral("提示"));
@@ -149,6 +148,7 @@ private slots:
 
         f.server.enqueueJson(page(0, 0));
         f.screen.bar->btn_Last->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.sentPage(), QStringLiteral("1"));
         QCOMPARE(f.screen.paged->FCurrentPageIndex, 1);
         QCOMPARE(barTexts(f.screen.bar), QStringList({"总:0条", "0", "1"}));
@@ -172,6 +172,7 @@ private slots:
             f.loadPage(c.from, 100);
             f.server.enqueueJson(page(100, 20));
             (f.screen.bar->*c.button)->click();
+            QVERIFY(SettleRequests());
             QVERIFY2(f.t.prompter.entries.empty(), c.name);
             QCOMPARE(f.server.requestCount(), std::size_t(1));
             QCOMPARE(f.sentPage(), QString::number(c.expected));
@@ -181,6 +182,7 @@ private slots:
         Fixture f;
         f.loadPage(5, 100);
         f.screen.bar->btn_Next->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.t.prompter.lastText(), QStringLiteral("已经是最后一页！"));
         QCOMPARE(f.server.requestCount(), std::size_t(0));
     }
@@ -193,6 +195,8 @@ private slots:
 
         f.server.enqueue(ScriptedReply::status_(500, "Internal Server Error"));
         f.screen.paged->Fetch();
+        QCOMPARE(RowCount(f.screen.list), 0); // emptied when the request starts
+        QVERIFY(SettleRequests());
         QCOMPARE(RowCount(f.screen.list), 0);
         QCOMPARE(barTexts(f.screen.bar), QStringList({"总:45条", "3", "2"}));
         QCOMPARE(f.t.prompter.entries.size(), std::size_t(1));
@@ -207,6 +211,7 @@ private slots:
         f.server.enqueueJson(
             {{"returncode", 0}, {"returnmsg", "no"}, {"totalnum", 3}, {"msgbody", nlohmann::json::array()}});
         f.screen.paged->Fetch();
+        QVERIFY(SettleRequests());
         QCOMPARE(RowCount(f.screen.list), 0);
         QCOMPARE(barTexts(f.screen.bar), QStringList({"总:45条", "3", "2"}));
         QVERIFY(f.t.prompter.entries.empty());
@@ -216,6 +221,7 @@ private slots:
         broken["msgbody"].push_back({{"other", 1}});
         f.server.enqueueJson(broken);
         f.screen.paged->Fetch();
+        QVERIFY(SettleRequests());
         QCOMPARE(RowCount(f.screen.list), 2);
         QCOMPARE(f.t.prompter.entries.size(), std::size_t(1));
         QCOMPARE(f.t.prompter.last()->caption, QStringLiteral("错误"));
@@ -228,6 +234,7 @@ private slots:
         f.loadPage(3, 100);
         f.server.enqueueJson(page(100, 20));
         f.screen.paged->Fetch();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.sentPage(), QStringLiteral("3"));
 
         f.server.clearRequests();
@@ -240,30 +247,46 @@ private slots:
         QCOMPARE(f.server.requestCount(), std::size_t(1)); // one post, one fetch
     }
 
-    // A fetch asked for while one waits for its reply (a timer or a posted reload running inside the
-    // wait dialog's loop) does not run inside it: the running one's reply, older than what was asked
-    // for, is left unapplied, and the newer fetch follows from the event loop.
-    void fetchAskedForDuringAFetchFollowsIt() {
+    // A fetch asked for while one is out (a timer, a posted reload, the user): the one out is given up
+    // at once (its transfer aborted, its reply never applied) and the newer one is sent without
+    // waiting for it; nothing runs inside anything else.
+    void fetchAskedForWhileOneIsOutReplacesIt() {
         Fixture f;
         ScriptedReply slow = ScriptedReply::json(page(30, 20));
-        slow.delayMs = 400;
+        slow.delayMs = 5000;
         f.server.enqueue(slow);
         f.server.enqueueJson(page(30, 5));
-        bool askedWhileRunning = false;
-        QTimer::singleShot(0, [&] {
-            askedWhileRunning = f.screen.requests->isRunning();
-            f.screen.paged->Fetch();
-        });
         f.screen.paged->Fetch();
-        QVERIFY(askedWhileRunning);
-        QCOMPARE(f.server.requestCount(), std::size_t(1));
-        QCOMPARE(RowCount(f.screen.list), 0);
-        QTRY_COMPARE(f.server.requestCount(), std::size_t(2));
+        QTRY_COMPARE(f.server.requestCount(), std::size_t(1));
+        f.screen.paged->Fetch();
         QTRY_COMPARE(RowCount(f.screen.list), 5);
-        QTest::qWait(50);
         QCOMPARE(f.server.requestCount(), std::size_t(2));
+        QTRY_VERIFY(f.server.requests().front().hungUp);
+        QVERIFY(SettleRequests());
         QCOMPARE(CellText(f.screen.list, 4, 1), QStringLiteral("T5"));
         QVERIFY2(f.t.prompter.entries.empty(), qPrintable(f.t.prompter.lastText()));
+    }
+
+    // "下一页" on a server that drops the connection after a while, then "最后一页" before that: the
+    // failure of the page left behind is never shown, and the last page does not wait for it.
+    void supersededFailureIsNeverShown() {
+        Fixture f;
+        f.loadPage(1, 100);
+        ScriptedReply dropped;
+        dropped.closeWithoutReply = true;
+        dropped.delayMs = 1500;
+        f.server.enqueue(dropped);
+        f.server.enqueueJson(page(100, 20));
+        f.screen.bar->btn_Next->click();
+        QTRY_COMPARE(f.server.requestCount(), std::size_t(1));
+        f.screen.bar->btn_Last->click();
+        QTRY_COMPARE(f.screen.bar->edt_currentpage->text(), QStringLiteral("5"));
+        QCOMPARE(f.sentPage(), QStringLiteral("5"));
+        QTRY_VERIFY(f.server.requests().front().hungUp);
+        QTest::qWait(1600); // past the moment the dropped page would have failed
+        QVERIFY(SettleRequests());
+        QVERIFY2(f.t.prompter.entries.empty(), qPrintable(f.t.prompter.lastText()));
+        QCOMPARE(RowCount(f.screen.list), 20);
     }
 
     // Page 4 of a list that shrank to 3 pages stays on page 4.
@@ -272,10 +295,12 @@ private slots:
         f.loadPage(4, 80);
         f.server.enqueueJson(page(45, 0));
         f.screen.paged->Fetch();
+        QVERIFY(SettleRequests());
         QCOMPARE(barTexts(f.screen.bar), QStringList({"总:45条", "3", "4"}));
         QCOMPARE(f.screen.paged->FCurrentPageIndex, 4);
         f.server.clearRequests();
         f.screen.bar->btn_Next->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.t.prompter.lastText(), QStringLiteral("已经是最后一页！"));
         QCOMPARE(f.server.requestCount(), std::size_t(0));
     }

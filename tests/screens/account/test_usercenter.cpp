@@ -68,6 +68,7 @@ private slots:
         dialog.edt_shopkeeperusername->setText(shop);
         dialog.edt_taobaoxiaohao->setText(xiaohao);
         dialog.btn_SaveUserInfo->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.shown(), QStringList{message});
         QCOMPARE(f.t.prompter.last()->caption, QStringLiteral("提示"));
         QCOMPARE(f.t.prompter.last()->icon, MessageIcon::Information);
@@ -83,6 +84,7 @@ private slots:
         dialog.edt_shopkeeperusername->setText(QStringLiteral("新掌柜"));
         f.server.enqueueJson({{"returncode", 1}, {"returnmsg", ""}});
         dialog.btn_SaveUserInfo->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.lastCommand(), QStringLiteral("14"));
         QCOMPARE(f.lastData(),
                  QStringList({"username=alice", "qq=20002", "shopkeeperusername=新掌柜", "taobaoxiaohao=小号"}));
@@ -106,16 +108,19 @@ private slots:
 
         f.server.enqueueJson({{"returncode", 0}, {"returnmsg", "QQ号码已被使用"}});
         dialog.btn_SaveUserInfo->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.shown(), QStringList{"修改用户资料失败QQ号码已被使用"});
         QCOMPARE(f.t.prompter.last()->caption, QStringLiteral("提示"));
 
         f.t.prompter.clear();
         f.server.enqueueJson({{"returncode", 2}, {"returnmsg", "?"}});
         dialog.btn_SaveUserInfo->click();
+        QVERIFY(SettleRequests());
         QVERIFY(f.t.prompter.entries.empty());
 
         f.server.enqueue(ScriptedReply::status_(500, "Internal Server Error"));
         dialog.btn_SaveUserInfo->click();
+        QVERIFY(SettleRequests());
         QVERIFY(f.t.prompter.lastText().startsWith(QStringLiteral("修改用户资料失败，请稍后再试！")));
         QCOMPARE(f.t.prompter.last()->caption, QStringLiteral("错误"));
         QCOMPARE(f.t.prompter.last()->icon, MessageIcon::Error);
@@ -137,6 +142,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         dialog.edt_qq->clear();
         QTest::keyClick(dialog.edt_qq, Qt::Key_Return);
+        QVERIFY(SettleRequests());
         QCOMPARE(f.shown(), QStringList{"请输入联系QQ！"});
         QTest::keyClick(dialog.edt_qq, Qt::Key_Escape);
         QVERIFY(!dialog.isVisible());

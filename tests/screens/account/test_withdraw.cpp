@@ -30,6 +30,7 @@ private slots:
         dialog.edt_TixianAmount->setText(QStringLiteral("10"));
         f.t.prompter.yesNoAnswers = {false};
         dialog.btn_Apply->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.shown(), QStringList{"尚未绑定支付宝账户，无法提现！ 是否立即进行绑定？"});
         QCOMPARE(f.t.prompter.last()->kind, TestPrompter::Kind::Question);
         QCOMPARE(f.t.prompter.last()->caption, QStringLiteral("提示"));
@@ -52,11 +53,13 @@ private slots:
             f.t.prompter.yesNoAnswers = {true};
             f.server.enqueueJson({{"returncode", 1}, {"returnmsg", ""}});
             bind->btn_BindAlipay->click();
+            QVERIFY(SettleRequests());
             bound = true;
             bind->reject();
         });
         f.t.prompter.yesNoAnswers = {true};
         dialog.btn_Apply->click();
+        QVERIFY(SettleRequests());
         QVERIFY(bound);
         QCOMPARE(f.lastCommand(), QStringLiteral("4"));
         QCOMPARE(f.lastData(), QStringList({"alipayaccount=bob@example.com", "alipayusername=李四"}));
@@ -72,6 +75,7 @@ private slots:
         f.t.prompter.clear();
         f.server.enqueueJson({{"returncode", 1}, {"returnmsg", ""}});
         dialog.btn_Apply->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.lastCommand(), QStringLiteral("6"));
         QCOMPARE(f.lastData(), QStringList{"tixianamount=37.50"});
         QCOMPARE(CurrentUser().Finviteaccountbalance.fen(), Q_INT64_C(11250));
@@ -143,6 +147,7 @@ private slots:
         dialog.edt_TixianAmount->setText(typed);
         f.server.enqueueJson({{"returncode", 1}, {"returnmsg", ""}});
         dialog.btn_Apply->click();
+        QVERIFY(SettleRequests());
         if (!message.isEmpty()) {
             QCOMPARE(f.shown(), QStringList{message});
             QCOMPARE(f.t.prompter.last()->caption, QStringLiteral("提示"));
@@ -202,6 +207,7 @@ private slots:
             f.server.enqueueJson({{"returncode", 1}, {"returnmsg", ""}});
             dialog.edt_TixianAmount->setText(amounts[i]);
             dialog.btn_Apply->click();
+            QVERIFY(SettleRequests());
             QCOMPARE(dialog.edt_inviteaccountbalance->text(), left[i]);
         }
         QCOMPARE(f.t.prompter.lastText(), lastMessage);
@@ -214,9 +220,11 @@ private slots:
         dialog.edt_TixianAmount->setText(QStringLiteral("20"));
         f.server.enqueueJson({{"returncode", 0}, {"returnmsg", "今日已提现"}});
         dialog.btn_Apply->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.shown(), QStringList{"提现申请提交失败今日已提现"});
         f.server.enqueue(ScriptedReply::status_(503, "Service Unavailable"));
         dialog.btn_Apply->click();
+        QVERIFY(SettleRequests());
         QVERIFY(f.t.prompter.lastText().startsWith(QStringLiteral("提现申请提交失败，请稍后再试！")));
         QCOMPARE(f.t.prompter.last()->caption, QStringLiteral("错误"));
         QCOMPARE(f.t.prompter.last()->icon, MessageIcon::Error);
@@ -237,7 +245,9 @@ private slots:
         dialog.edt_alipayusername->clear();
         f.t.prompter.yesNoAnswers = {false, true};
         dialog.btn_BindAlipay->click();
+        QVERIFY(SettleRequests());
         dialog.btn_BindAlipay->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.shown(), QStringList({"确定要绑定支付宝账户信息吗？", "确定要绑定支付宝账户信息吗？",
                                          "请输入欲绑定的支付宝账户！"}));
 
@@ -245,6 +255,7 @@ private slots:
         dialog.edt_alipayaccount->setText(QStringLiteral("a"));
         f.t.prompter.yesNoAnswers = {true};
         dialog.btn_BindAlipay->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.t.prompter.lastText(), QStringLiteral("请输入欲绑定的支付宝账户姓名！"));
 
         // Same account in other letter case and the same name: nothing changed, nothing sent.
@@ -253,6 +264,7 @@ private slots:
         dialog.edt_alipayusername->setText(QStringLiteral(" 张三 "));
         f.t.prompter.yesNoAnswers = {true};
         dialog.btn_BindAlipay->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.t.prompter.lastText(), QStringLiteral("支付宝绑定信息未改变！"));
         QCOMPARE(f.t.prompter.last()->icon, MessageIcon::Information);
         QCOMPARE(f.server.requestCount(), std::size_t(0));
@@ -263,6 +275,7 @@ private slots:
         f.t.prompter.yesNoAnswers = {true};
         f.server.enqueueJson({{"returncode", 0}, {"returnmsg", "账户无效"}});
         dialog.btn_BindAlipay->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.lastData(), QStringList({"alipayaccount=ALICE@Example.COM", "alipayusername=张三丰"}));
         QCOMPARE(f.t.prompter.lastText(), QStringLiteral("支付宝信息绑定失败账户无效"));
         QCOMPARE(f.t.prompter.last()->caption, QStringLiteral("提示"));
@@ -271,6 +284,7 @@ private slots:
         f.t.prompter.yesNoAnswers = {true};
         f.server.enqueue(ScriptedReply::status_(500, "Internal Server Error"));
         dialog.btn_BindAlipay->click();
+        QVERIFY(SettleRequests());
         QVERIFY(f.t.prompter.lastText().startsWith(QStringLiteral("支付宝信息绑定失败，请稍后再试！")));
         QCOMPARE(f.t.prompter.last()->icon, MessageIcon::Error);
         QVERIFY(dialog.isVisible());
@@ -295,6 +309,7 @@ private slots:
                  {"status", -1},
                  {"handletime", "2016-03-06 12:00:00"}}}));
         Child<QAbstractButton>(&screen, "btn_refreshwithdraw")->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.lastCommand(), QStringLiteral("9"));
         QCOMPARE(f.lastData(), QStringList{"pageindex=1"});
         const QList<QStringList> expected = {
@@ -316,6 +331,7 @@ private slots:
         });
         f.server.enqueueJson(ListReply(0, nlohmann::json::array()));
         Child<QAbstractButton>(&screen, "btn_WithdrawRequest")->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.server.requestCount(), std::size_t(2));
         QCOMPARE(f.lastCommand(), QStringLiteral("9"));
         QCOMPARE(RowCount(FindList(&screen, "lv_withdraw")), 0);

@@ -50,7 +50,7 @@ private slots:
         user.Clear();
         user.Fusername = QStringLiteral("demo2");
         user.Fuserpass = Password;
-        const auto login = SendCommand(t.services, nullptr, cmLogin, {}, QString());
+        const auto login = SendAndWait(t.services, cmLogin, {}, QString());
         QVERIFY(login && login->done());
         FillUserInfoFromLoginReply(user, login->object);
 

@@ -46,6 +46,7 @@ struct Dialog {
     void publish(bool yes = true) {
         t.prompter.yesNoAnswers = {yes};
         d.findChild<QPushButton*>(QStringLiteral("btn_PublishTask"))->click();
+        QVERIFY(SettleRequests());
     }
 };
 
