@@ -52,8 +52,7 @@ int main(int argc, char** argv) {
     }
 
     TestServices t(server.channel());
-    TUserInfo& user = CurrentUser();
-    user.Clear();
+    TUserInfo& user = t.session.currentUser;
     user.Fusername = QStringLiteral("demo1");
     user.Fuserpass = Password;
     const auto login = SendAndWait(t.services, cmLogin, {}, QStringLiteral("登录失败，请稍后再试！"));

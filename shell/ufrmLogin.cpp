@@ -126,7 +126,7 @@ void TfrmLogin::login() {
         edt_password->setFocus();
         return;
     }
-    TUserInfo& user = CurrentUser();
+    TUserInfo& user = FServices.session.currentUser;
     user.Clear();
     user.Fusername = username;
     user.Fuserpass = userpass;
@@ -145,7 +145,7 @@ void TfrmLogin::login() {
                      return;
                  }
              }
-             FillUserInfoFromLoginReply(CurrentUser(), reply.object);
+             FillUserInfoFromLoginReply(FServices.session.currentUser, reply.object);
              FbCloseAfterLogin = true;
              accept();
          }});

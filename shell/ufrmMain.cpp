@@ -323,7 +323,7 @@ void TfrmMain::setScreens(const TScreens& screens) {
 QString TfrmMain::statusText(int panel) const { return FStatusPanels.at(size_t(panel))->text(); }
 
 void TfrmMain::setLoginStatus() {
-    FStatusPanels[2]->setText(QStringLiteral("当前登录账户：") + CurrentUser().Fusername);
+    FStatusPanels[2]->setText(QStringLiteral("当前登录账户：") + FServices.session.currentUser.Fusername);
 }
 
 void TfrmMain::FormShow() {
@@ -331,7 +331,8 @@ void TfrmMain::FormShow() {
     FLoginRunner();
     FFirstShow = false;
     FCurrentForm = nullptr;
-    lbl_Info->setText(QStringLiteral("%1您好，欢迎您来到%2!").arg(CurrentUser().Fusername, ProductName));
+    lbl_Info->setText(
+        QStringLiteral("%1您好，欢迎您来到%2!").arg(FServices.session.currentUser.Fusername, ProductName));
     setLoginStatus();
     tmr_Notice->start();
     if (const QScreen* screen = QGuiApplication::primaryScreen())

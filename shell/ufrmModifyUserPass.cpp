@@ -81,7 +81,7 @@ void TfrmModifyUserPass::modifyPass() {
         ShowHint(FServices.prompter, this, QStringLiteral("两次输入的新密码不同，请重新输入！"));
         return;
     }
-    if (!SameTextAsciiCase(oldPass, CurrentUser().Fuserpass)) {
+    if (!SameTextAsciiCase(oldPass, FServices.session.currentUser.Fuserpass)) {
         ShowHint(FServices.prompter, this, QStringLiteral("你输入原登录密码不正确，请重新输入！"));
         return;
     }
@@ -90,7 +90,7 @@ void TfrmModifyUserPass::modifyPass() {
                       QStringLiteral("修改登陆密码失败，请稍后再试！"),
                       [this, newPass](const RemoteReply& reply) {
                           if (reply.code == 1) {
-                              CurrentUser().Fuserpass = newPass;
+                              FServices.session.currentUser.Fuserpass = newPass;
                               ShowHint(FServices.prompter, this, QStringLiteral("恭喜，修改登陆密码成功！"));
                           } else if (reply.code == 0) {
                               ShowRefusal(FServices.prompter, this, QStringLiteral("修改登陆密码失败"),

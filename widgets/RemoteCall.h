@@ -3,6 +3,7 @@
 // becomes of its reply (RemoteCommand, sent by the screen's request queue, widgets/RequestQueue.h),
 // the reply with its returncode and returnmsg read, and the guard that turns any reading failure
 // into the general error box.
+#include "model/Session.h"
 #include "remote/uCommandCatalogue.h"
 #include "remote/uHttpClient.h"
 #include "remote/uReply.h"
@@ -13,12 +14,14 @@
 #include <utility>
 #include <vector>
 
-// What a screen needs from the desktop and the network; passed in, never reached for.
+// What a screen needs from the desktop, the network and the signed-in session; passed in, never
+// reached for.
 struct Services {
     Prompter& prompter;
     LinkOpener& links;
     const Clock& clock;
     ChannelSettings channel;
+    Session& session;
 };
 
 // The client type every command passes.

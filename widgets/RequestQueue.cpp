@@ -1,6 +1,5 @@
 #include "widgets/RequestQueue.h"
 
-#include "model/uCommonVarConst.h"
 #include "widgets/ufrmWaitForProcessDone.h"
 
 #include <QEvent>
@@ -101,7 +100,7 @@ void RequestQueue::start(Pending pending) {
     Running& running = *m_running;
     running.command = std::move(*command);
     RunGuarded(m_services, m_screen, [&] {
-        const TUserInfo& user = CurrentUser();
+        const TUserInfo& user = m_services.session.currentUser;
         running.call = new ChannelCall(BuildHeadList(running.command.command),
                                        BuildDataList(running.command.command, running.command.values), ClientType,
                                        user.Fusername, user.Fuserpass, m_services.channel, this);

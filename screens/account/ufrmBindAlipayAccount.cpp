@@ -67,7 +67,7 @@ void TfrmBindAlipayAccount::showEvent(QShowEvent* event) {
 }
 
 void TfrmBindAlipayAccount::FormShow() {
-    const TUserInfo& user = CurrentUser();
+    const TUserInfo& user = FServices.session.currentUser;
     edt_alipayaccount->setText(user.Falipayaccount);
     edt_alipayusername->setText(user.Falipayusername);
     edt_alipayaccount->setFocus();
@@ -81,7 +81,7 @@ void TfrmBindAlipayAccount::btn_BindAlipayClick() {
         const QString name = TrimControls(edt_alipayusername->text());
         if (account.isEmpty()) return ShowHint(prompter, this, QStringLiteral("请输入欲绑定的支付宝账户！"));
         if (name.isEmpty()) return ShowHint(prompter, this, QStringLiteral("请输入欲绑定的支付宝账户姓名！"));
-        const TUserInfo& user = CurrentUser();
+        const TUserInfo& user = FServices.session.currentUser;
         if (SameTextAsciiCase(account, user.Falipayaccount) && SameTextAsciiCase(name, user.Falipayusername))
             return ShowHint(prompter, this, QStringLiteral("支付宝绑定信息未改变！"));
 
@@ -90,7 +90,7 @@ void TfrmBindAlipayAccount::btn_BindAlipayClick() {
                           QStringLiteral("支付宝信息绑定失败，请稍后再试！"),
                           [this, account, name](const RemoteReply& reply) {
                               if (reply.code == 1) {
-                                  TUserInfo& current = CurrentUser();
+                                  TUserInfo& current = FServices.session.currentUser;
                                   current.Falipayusername = name;
                                   current.Falipayaccount = account;
                                   ShowHint(FServices.prompter, this, QStringLiteral("恭喜，支付宝信息绑定成功！"));

@@ -55,7 +55,7 @@ TfrmSubUserList::TfrmSubUserList(const Services& services, QWidget* parent) : QD
     PagedListConfig config;
     config.command = cmGetSubUserList;
     config.failurePrefix = QStringLiteral("获取下线用户列表失败，请稍后再试！");
-    config.extraValues = [] { return std::vector<CommandValue>{CurrentUser().Fid}; };
+    config.extraValues = [this] { return std::vector<CommandValue>{FServices.session.currentUser.Fid}; };
     config.clearRows = [this] { m_users->clear(); };
     config.addRows = [this](const ReplyObject& reply) {
         ReadRecordList<TSubUserInfo>(reply, ReadSubUserInfo, [this](TSubUserInfo&& info) {

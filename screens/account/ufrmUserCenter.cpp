@@ -83,7 +83,7 @@ void TfrmUserCenter::showEvent(QShowEvent* event) {
 }
 
 void TfrmUserCenter::FormShow() {
-    const TUserInfo& user = CurrentUser();
+    const TUserInfo& user = FServices.session.currentUser;
     edt_username->setText(user.Fusername);
     edt_qq->setText(user.Fqq);
     edt_shopkeeperusername->setText(user.Fshopkeeperusername);
@@ -109,7 +109,7 @@ void TfrmUserCenter::btn_SaveUserInfoClick() {
                           [this, qq, shopkeeper, xiaohao](const RemoteReply& reply) {
                               Prompter& replyPrompter = FServices.prompter;
                               if (reply.code == 1) {
-                                  TUserInfo& user = CurrentUser();
+                                  TUserInfo& user = FServices.session.currentUser;
                                   user.Fqq = qq;
                                   user.Fshopkeeperusername = shopkeeper;
                                   user.Ftaobaoxiaohao = xiaohao;

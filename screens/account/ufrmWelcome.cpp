@@ -198,7 +198,7 @@ void TfrmWelcome::showEvent(QShowEvent* event) {
 }
 
 void TfrmWelcome::FormShow() {
-    const TUserInfo& user = CurrentUser();
+    const TUserInfo& user = FServices.session.currentUser;
     lbl_UserName->setText(QStringLiteral("您好，%1 欢迎回来!").arg(user.Fusername));
     showBalance(user.Faccountbalance);
     lbl_lastuptime->setText(QStringLiteral("上一次登录时间：%1").arg(FormatDateTime(user.Flastuptime)));
@@ -226,7 +226,7 @@ RemoteCommand TfrmWelcome::basicInfoCommand() {
                 lbl_waitforfahuotaskcount->setText(QStringLiteral("待发货任务：%1").arg(info.Fwaitforfahuotaskcount));
                 lbl_waitforreplytaskcount->setText(QStringLiteral("待评价任务：%1").arg(info.Fwaitforreplytaskcount));
                 lbl_totaloptcount->setText(QStringLiteral("总操作次数：%1").arg(info.Ftotaloptcount));
-                CurrentUser().Faccountbalance = info.Faccountbalance;
+                FServices.session.currentUser.Faccountbalance = info.Faccountbalance;
                 showBalance(info.Faccountbalance);
             }
         }};

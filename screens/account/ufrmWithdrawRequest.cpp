@@ -74,7 +74,7 @@ TfrmWithdrawRequest::TfrmWithdrawRequest(const Services& services, QWidget* pare
 }
 
 void TfrmWithdrawRequest::FormCreate() {
-    const TUserInfo& user = CurrentUser();
+    const TUserInfo& user = FServices.session.currentUser;
     edt_inviteaccountbalance->setText(user.Finviteaccountbalance.generalText());
     edt_alipayusername->setText(user.Falipayusername);
     edt_alipayaccount->setText(user.Falipayaccount);
@@ -89,18 +89,18 @@ void TfrmWithdrawRequest::btn_ApplyClick() {
     RunGuarded(FServices, this, [this] {
         Prompter& prompter = FServices.prompter;
         // The profile, not the boxes: a binding made from here does not refill them.
-        if (CurrentUser().Falipayaccount.isEmpty()) {
+        if (FServices.session.currentUser.Falipayaccount.isEmpty()) {
             if (AskConfirm(prompter, this, QStringLiteral("尚未绑定支付宝账户，无法提现！ 是否立即进行绑定？")))
                 btn_BindAlipayClick();
             return;
         }
-        if (CurrentUser().Finviteaccountbalance <= Money())
+        if (FServices.session.currentUser.Finviteaccountbalance <= Money())
             return ShowHint(prompter, this, QStringLiteral("你的可提现推广提成为0，无法提现！"));
         // The amount in whole fen, as it is sent: the balance test and the local balance use it, so
         // they agree with what the server books.
         const std::optional<Money> amount = TextToMoney(edt_TixianAmount->text());
         if (!amount) return ShowHint(prompter, this, QStringLiteral("你输入的提现金额有误，无法提现！"));
-        if (*amount > CurrentUser().Finviteaccountbalance)
+        if (*amount > FServices.session.currentUser.Finviteaccountbalance)
             return ShowHint(prompter, this, QStringLiteral("你的可提现推广提成不足，无法提现！"));
 
         m_requests->send({cmWithdrawRequest,
@@ -108,7 +108,7 @@ void TfrmWithdrawRequest::btn_ApplyClick() {
                           QStringLiteral("提现申请提交失败，请稍后再试！"),
                           [this, amount = *amount](const RemoteReply& reply) {
                               if (reply.code == 1) {
-                                  TUserInfo& user = CurrentUser();
+                                  TUserInfo& user = FServices.session.currentUser;
                                   user.Finviteaccountbalance -= amount;
                                   edt_inviteaccountbalance->setText(user.Finviteaccountbalance.generalText());
                                   ShowHint(FServices.prompter, this,

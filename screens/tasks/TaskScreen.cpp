@@ -32,7 +32,7 @@ TaskScreen::TaskScreen(const Services& services, TaskScreenRole role, QWidget* p
     config.clearRows = [this] { clearRows(); };
     config.addRows = [this](const ReplyObject& reply) {
         const QDateTime now = m_services.clock.now();
-        ReadTaskList(reply, m_role.pageReader, TaskManager,
+        ReadTaskList(reply, m_role.pageReader, m_services.session.taskManager,
                      [&](const TTaskInfo& task) { m_tasks->appendTask(task, TaskRowSource::Page, now); });
     };
     m_paging = new PagedList(this, m_services, m_navigation, std::move(config));
@@ -143,7 +143,7 @@ void TaskScreen::PopupMenu1Popup() {
 
 void TaskScreen::clearRows() {
     // The store's dictionary and the list are emptied together; the rows hold copies.
-    TaskManager.Clear(ReaderDictionary(m_role.pageReader));
+    m_services.session.taskManager.Clear(ReaderDictionary(m_role.pageReader));
     m_tasks->clear();
 }
 
@@ -175,7 +175,7 @@ RemoteCommand TaskScreen::search(const QString& taskid) {
                     return;
                 }
                 const QDateTime now = m_services.clock.now();
-                ReadTaskList(reply.object, m_role.searchReader, TaskManager,
+                ReadTaskList(reply.object, m_role.searchReader, m_services.session.taskManager,
                              [&](const TTaskInfo& task) { m_tasks->appendTask(task, TaskRowSource::Search, now); });
             }};
 }

@@ -153,7 +153,7 @@ void TfrmPublishTask::showEvent(QShowEvent* event) {
     edt_taskmoney->clear();
     edt_goodskeyword->clear();
     edt_replymsg->clear();
-    edt_shopkeeperusername->setText(CurrentUser().Fshopkeeperusername);
+    edt_shopkeeperusername->setText(FServices.session.currentUser.Fshopkeeperusername);
     edt_taskmoney->setFocus();
 }
 
@@ -188,7 +188,7 @@ void TfrmPublishTask::btn_PublishTaskClick() {
             return;
         }
 
-        const TUserInfo& user = CurrentUser();
+        const TUserInfo& user = FServices.session.currentUser;
         // A network hiccup keeps the dialog and everything typed in it: the task can be sent again.
         m_requests->send(
             {cmPublishTask,

@@ -59,24 +59,24 @@ TfrmTaskCenter::TfrmTaskCenter(const Services& services, QWidget* parent) : QWid
     layout->addWidget(pnl_Top);
     layout->addWidget(pgc_Main, 1);
 
-    FPagedList = new PagedList(this, FServices, pnl_Navigation,
-                               PagedListConfig{
-                                   .command = cmGetTaskCenterList,
-                                   .failurePrefix = QStringLiteral("获取已发布任务列表失败，请稍后再试！"),
-                                   .extraValues = [this] { return std::vector<CommandValue>{int(FTaskTimeType)}; },
-                                   .clearRows =
-                                       [this] {
-                                           pgc_Main->setCurrentIndex(0);
-                                           clearLists();
-                                       },
-                                   .addRows =
-                                       [this](const ReplyObject& reply) {
-                                           ReadTaskList(reply, trHallPage, TaskManager, [this](const TTaskInfo& task) {
-                                               addTaskRow(task, TaskRowSource::Page);
-                                           });
-                                       },
-                                   .onRefused = {},
-                               });
+    FPagedList = new PagedList(
+        this, FServices, pnl_Navigation,
+        PagedListConfig{
+            .command = cmGetTaskCenterList,
+            .failurePrefix = QStringLiteral("获取已发布任务列表失败，请稍后再试！"),
+            .extraValues = [this] { return std::vector<CommandValue>{int(FTaskTimeType)}; },
+            .clearRows =
+                [this] {
+                    pgc_Main->setCurrentIndex(0);
+                    clearLists();
+                },
+            .addRows =
+                [this](const ReplyObject& reply) {
+                    ReadTaskList(reply, trHallPage, FServices.session.taskManager,
+                                 [this](const TTaskInfo& task) { addTaskRow(task, TaskRowSource::Page); });
+                },
+            .onRefused = {},
+        });
     m_requests = &FPagedList->requests();
 }
 
@@ -218,7 +218,7 @@ void TfrmTaskCenter::categoryClick(TTaskTimeType category) {
 
 void TfrmTaskCenter::clearLists() {
     // The store's dictionary and the lists are emptied together; the rows hold copies.
-    TaskManager.ClearTaskCenterTaskInfo();
+    FServices.session.taskManager.ClearTaskCenterTaskInfo();
     m_openTasks->clear();
     m_takenTasks->clear();
 }
@@ -246,7 +246,7 @@ RemoteCommand TfrmTaskCenter::search(const QString& taskId) {
             const int total = ReplyTotalNum(reply.object);
             FPagedList->CalculatePageInfo(total);
             pnl_Navigation->showTotals(total, FPagedList->FTotalPageCount, FPagedList->FCurrentPageIndex);
-            ReadTaskList(reply.object, trHallSearch, TaskManager,
+            ReadTaskList(reply.object, trHallSearch, FServices.session.taskManager,
                          [this](const TTaskInfo& task) { addTaskRow(task, TaskRowSource::Search); });
         }};
 }
@@ -268,7 +268,8 @@ void TfrmTaskCenter::N1Click() {
             .transportPrefix = QStringLiteral("接手任务失败，请稍后再试！"),
         };
         // Once the success box has closed, the reload is posted.
-        m_requests->send(LifecycleCommand(FServices, this, cmHandleTask, {task->Ftaskid, CurrentUser().Fid}, texts,
+        m_requests->send(LifecycleCommand(FServices, this, cmHandleTask,
+                                          {task->Ftaskid, FServices.session.currentUser.Fid}, texts,
                                           [this] { OnWM_GetTaskListFromTaskCenter(); }));
     });
 }

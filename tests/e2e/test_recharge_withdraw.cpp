@@ -102,7 +102,7 @@ private slots:
         TestServices t(server.channel());
         // demo1 invited demo3 and has an Alipay account bound.
         QVERIFY(LogInAs(t.services, QStringLiteral("demo1"), Password));
-        const Money before = CurrentUser().Finviteaccountbalance;
+        const Money before = t.session.currentUser.Finviteaccountbalance;
         QVERIFY(before >= Money::fromFen(450));
 
         TfrmWithdrawRequest request(t.services);
@@ -110,7 +110,7 @@ private slots:
         request.btn_Apply->click();
         QVERIFY(SettleRequests());
         QCOMPARE(t.prompter.lastText(), QStringLiteral("恭喜，提现申请提交成功，请等待管理员审核！"));
-        QCOMPARE(CurrentUser().Finviteaccountbalance.fen(), before.fen() - 450);
+        QCOMPARE(t.session.currentUser.Finviteaccountbalance.fen(), before.fen() - 450);
 
         // More than what is left is stopped by the client before anything is sent.
         request.edt_TixianAmount->setText(before.fixedText());
@@ -139,7 +139,7 @@ private slots:
 
         // A new login reads the commission balance the server now holds.
         QVERIFY(LogInAs(t.services, QStringLiteral("demo1"), Password));
-        QCOMPARE(CurrentUser().Finviteaccountbalance.fen(), before.fen() - 450);
+        QCOMPARE(t.session.currentUser.Finviteaccountbalance.fen(), before.fen() - 450);
     }
 
     // The commission is counted in whole fen: of 13.00, 12.99 leaves exactly 0.01, which can then be

@@ -34,8 +34,8 @@ qint64 balanceOf(const Services& services, const QString& name) {
 }
 
 // The record of `dictionary` published with the test's keyword, or nullptr.
-PTaskInfo testTask(TaskDictionary dictionary) {
-    for (const auto& [taskid, task] : TaskManager.Dictionary(dictionary))
+PTaskInfo testTask(const Session& session, TaskDictionary dictionary) {
+    for (const auto& [taskid, task] : session.taskManager.Dictionary(dictionary))
         if (task->Fgoodskeyword == Keyword) return task.get();
     return nullptr;
 }
@@ -85,7 +85,7 @@ private slots:
         TfrmPublishedTaskManager published(t.services);
         published.GetPublishedTaskList();
         QVERIFY(SettleRequests());
-        PTaskInfo task = testTask(tdPublished);
+        PTaskInfo task = testTask(t.session, tdPublished);
         QVERIFY(task);
         const QString taskid = task->Ftaskid;
         QCOMPARE(task->Fstatus, tsWaitforHandle);
@@ -93,7 +93,7 @@ private slots:
 
         // demo2 takes it and confirms payment before the deadline.
         QVERIFY(LogInAs(t.services, QStringLiteral("demo2"), Password));
-        const int handlerId = CurrentUser().Fid;
+        const int handlerId = t.session.currentUser.Fid;
         const auto taken =
             SendAndWait(t.services, cmHandleTask, {taskid, handlerId}, QStringLiteral("接手任务失败，请稍后再试！"));
         QVERIFY(taken && taken->done());
@@ -101,7 +101,7 @@ private slots:
         handled.GetHandledTaskList();
         QVERIFY(SettleRequests());
         QVERIFY(selectTask(&handled, taskid));
-        task = testTask(tdHandled);
+        task = testTask(t.session, tdHandled);
         QVERIFY(task);
         QCOMPARE(task->Fstatus, tsWaitforPay);
         t.clock.set(task->Fhandletime);
@@ -111,7 +111,7 @@ private slots:
         handled.findChild<QAction*>(QStringLiteral("N_ConfirmHasPay"))->trigger();
         QVERIFY(SettleRequests());
         QCOMPARE(prompter.lastText(), QStringLiteral("提交申请成功，请等待发单人审核并发货！"));
-        QTRY_VERIFY(testTask(tdHandled) && testTask(tdHandled)->Fstatus == tsWaitforDelivergoods);
+        QTRY_VERIFY(testTask(t.session, tdHandled) && testTask(t.session, tdHandled)->Fstatus == tsWaitforDelivergoods);
 
         // demo1 marks it shipped.
         QVERIFY(LogInAs(t.services, QStringLiteral("demo1"), Password));
@@ -124,7 +124,7 @@ private slots:
         published.findChild<QAction*>(QStringLiteral("N_Yifahuo"))->trigger();
         QVERIFY(SettleRequests());
         QCOMPARE(prompter.lastText(), QStringLiteral("恭喜，设置此任务已发货成功！"));
-        QTRY_VERIFY(testTask(tdPublished) && testTask(tdPublished)->Fstatus == tsWaitforReply);
+        QTRY_VERIFY(testTask(t.session, tdPublished) && testTask(t.session, tdPublished)->Fstatus == tsWaitforReply);
 
         // The server's clock passes the two-hour review wait chosen by default.
         QString output;
@@ -135,7 +135,7 @@ private slots:
         handled.GetHandledTaskList();
         QVERIFY(SettleRequests());
         QVERIFY(selectTask(&handled, taskid));
-        task = testTask(tdHandled);
+        task = testTask(t.session, tdHandled);
         QCOMPARE(task->Fstatus, tsWaitforReply);
         t.clock.set(task->Fshouldshouhuoandreplytime);
         handled.PopupMenu1Popup();
@@ -144,7 +144,7 @@ private slots:
         handled.findChild<QAction*>(QStringLiteral("N_ConfirmShouhuoAndReply"))->trigger();
         QVERIFY(SettleRequests());
         QCOMPARE(prompter.lastText(), QStringLiteral("提交申请成功，请等待发单人审核并完成任务！"));
-        QTRY_VERIFY(testTask(tdHandled) && testTask(tdHandled)->Fstatus == tsWaitforConfirmReply);
+        QTRY_VERIFY(testTask(t.session, tdHandled) && testTask(t.session, tdHandled)->Fstatus == tsWaitforConfirmReply);
 
         // demo1 completes it.
         QVERIFY(LogInAs(t.services, QStringLiteral("demo1"), Password));
@@ -157,7 +157,7 @@ private slots:
         published.findChild<QAction*>(QStringLiteral("N_ConfirmReplyAndtaskComplete"))->trigger();
         QVERIFY(SettleRequests());
         QCOMPARE(prompter.lastText(), QStringLiteral("恭喜，任务完成！"));
-        QTRY_VERIFY(testTask(tdPublished) && testTask(tdPublished)->Fstatus == tsTaskComplete);
+        QTRY_VERIFY(testTask(t.session, tdPublished) && testTask(t.session, tdPublished)->Fstatus == tsTaskComplete);
         QVERIFY(selectTask(&published, taskid));
         QAbstractItemView* list = FindList(&published, "lv_task");
         QCOMPARE(CellText(list, list->currentIndex().row(), 7), QStringLiteral("已经完成"));

@@ -171,7 +171,7 @@ private slots:
     void loginPublishAndTakeOverTls() {
         TestServices t(channel());
         QVERIFY(LogInAs(t.services, QStringLiteral("demo1"), Password));
-        const int publisher = CurrentUser().Fid;
+        const int publisher = t.session.currentUser.Fid;
         const auto published = SendAndWait(t.services, cmPublishTask,
                                            {publisher, QStringLiteral("demo1_xiaohao"), QStringLiteral("demo1的小店"),
                                             QStringLiteral("12.50"), QStringLiteral("经过TLS的任务"),
@@ -187,8 +187,8 @@ private slots:
         QVERIFY(!taskid.isEmpty());
 
         QVERIFY(LogInAs(t.services, QStringLiteral("demo2"), Password));
-        const auto taken =
-            SendAndWait(t.services, cmHandleTask, {taskid, CurrentUser().Fid}, QStringLiteral("接手任务失败："));
+        const auto taken = SendAndWait(t.services, cmHandleTask, {taskid, t.session.currentUser.Fid},
+                                       QStringLiteral("接手任务失败："));
         QVERIFY(taken && taken->done());
         const auto mine = SendAndWait(t.services, cmSearchHandledTask, {taskid}, QStringLiteral("查询失败："));
         QVERIFY(mine && mine->done());

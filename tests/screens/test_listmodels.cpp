@@ -197,12 +197,6 @@ struct Fixture : ScriptedScreen {
 class TestListModels : public QObject {
     Q_OBJECT
 private slots:
-    void init() {
-        TaskManager.ClearTaskCenterTaskInfo();
-        TaskManager.ClearHandledTaskInfo();
-        TaskManager.ClearPublishedTaskInfo();
-    }
-
     void modelsKeepTheirContract_data() { screens(); }
     // Every change a screen makes to its lists goes through the model tester.
     void modelsKeepTheirContract() {

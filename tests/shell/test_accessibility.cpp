@@ -60,10 +60,9 @@ struct MainFixture {
     MainFixture() {
         QVERIFY(instance.acquire());
         windows = std::make_unique<LongLivedWindows>(t.services, instance);
-        main().setLoginRunner([] {
-            CurrentUser().Clear();
-            CurrentUser().Fusername = QStringLiteral("alice");
-            CurrentUser().Fuserpass = QStringLiteral("pw");
+        main().setLoginRunner([this] {
+            t.session.currentUser.Fusername = QStringLiteral("alice");
+            t.session.currentUser.Fuserpass = QStringLiteral("pw");
         });
         main().FormShow();
         QTRY_COMPARE(RequestsOf(server, cmGetBasicInfo).size(), std::size_t(1));

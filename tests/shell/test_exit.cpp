@@ -54,10 +54,9 @@ int runProgram(int argc, char** argv, const QString& how) {
     t.prompter.yesNoAnswers = {true};
     auto windows = std::make_unique<LongLivedWindows>(t.services, instance);
     TfrmMain& main = *windows->frmMain;
-    main.setLoginRunner([] {
-        CurrentUser().Clear();
-        CurrentUser().Fusername = QStringLiteral("alice");
-        CurrentUser().Fuserpass = QStringLiteral("pw");
+    main.setLoginRunner([&t] {
+        t.session.currentUser.Fusername = QStringLiteral("alice");
+        t.session.currentUser.Fuserpass = QStringLiteral("pw");
     });
     QTimer::singleShot(0, &main, [&main] {
         main.FormShow();

@@ -32,8 +32,6 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 class TestLogin : public QObject {
     Q_OBJECT
 private slots:
-    void init() { CurrentUser().Clear(); }
-
     void readsSavedCredentialsWhenCreated() {
         QTemporaryDir dir;
         TestServices t;
@@ -121,9 +119,9 @@ private slots:
         QCOMPARE(sent.data, QStringList{QStringLiteral("clientversion=1.0.0.0")});
         QVERIFY(!login.FbCloseAfterLogin);
         QVERIFY(login.isVisible());
-        QCOMPARE(CurrentUser().Fusername, QStringLiteral("alice"));
-        QCOMPARE(CurrentUser().Fuserpass, QStringLiteral("wrong"));
-        QCOMPARE(CurrentUser().Fid, 0);
+        QCOMPARE(t.session.currentUser.Fusername, QStringLiteral("alice"));
+        QCOMPARE(t.session.currentUser.Fuserpass, QStringLiteral("wrong"));
+        QCOMPARE(t.session.currentUser.Fid, 0);
         QVERIFY(!QFile::exists(path));
 
         // The sign-up opened from here carries the refused credentials in its head; on success the
@@ -197,10 +195,10 @@ private slots:
         QVERIFY(login.FbCloseAfterLogin);
         QCOMPARE(login.result(), int(QDialog::Accepted));
         QVERIFY(!login.isVisible());
-        QCOMPARE(CurrentUser().Fid, 42);
-        QCOMPARE(CurrentUser().Fusername, QStringLiteral("王五"));
-        QCOMPARE(CurrentUser().Faccountbalance.fen(), Q_INT64_C(8850));
-        QCOMPARE(CurrentUser().Fclientversion, QStringLiteral("1.0.0.0"));
+        QCOMPARE(t.session.currentUser.Fid, 42);
+        QCOMPARE(t.session.currentUser.Fusername, QStringLiteral("王五"));
+        QCOMPARE(t.session.currentUser.Faccountbalance.fen(), Q_INT64_C(8850));
+        QCOMPARE(t.session.currentUser.Fclientversion, QStringLiteral("1.0.0.0"));
         if (!save) {
             QCOMPARE(readAll(path), before);
             return;
@@ -250,7 +248,7 @@ private slots:
         QVERIFY(t.prompter.lastText().contains(QStringLiteral("blocked")));
         QVERIFY(!login.FbCloseAfterLogin);
         QVERIFY(login.isVisible());
-        QCOMPARE(CurrentUser().Fid, 0); // not filled from the reply
+        QCOMPARE(t.session.currentUser.Fid, 0); // not filled from the reply
 
         // Unticking the box lets the user in.
         login.chk_Saveconfig->setChecked(false);
@@ -258,7 +256,7 @@ private slots:
         login.btn_Login->click();
         QVERIFY(SettleRequests());
         QVERIFY(login.FbCloseAfterLogin);
-        QCOMPARE(CurrentUser().Fid, 42);
+        QCOMPARE(t.session.currentUser.Fid, 42);
     }
 
     void fileWithAByteOrderMarkIsReadAndKeepsIt() {
@@ -327,8 +325,6 @@ private slots:
 class TestUserRegister : public QObject {
     Q_OBJECT
 private slots:
-    void init() { CurrentUser().Clear(); }
-
     void invitationBoxIsOpenForTyping() {
         TestServices t;
         TfrmUserRegister signUp(t.services);

@@ -38,9 +38,8 @@ struct MainFixture {
         main().setLoginRunner([this] {
             ++logins;
             QVERIFY(!main().isVisible()); // the login comes before the window appears
-            CurrentUser().Clear();
-            CurrentUser().Fusername = QStringLiteral("alice");
-            CurrentUser().Fuserpass = QStringLiteral("pw");
+            t.session.currentUser.Fusername = QStringLiteral("alice");
+            t.session.currentUser.Fuserpass = QStringLiteral("pw");
         });
         main().setQuitAction([this] { ++quits; });
     }
@@ -132,7 +131,7 @@ private slots:
         QCOMPARE(basicInfoLoads(server), std::size_t(3));
 
         // The dashboard's refresh rewrites the signed-in account's status text.
-        CurrentUser().Fusername = QStringLiteral("bob");
+        f.t.session.currentUser.Fusername = QStringLiteral("bob");
         f.windows->frmWelcome->btn_refresh->click();
         QVERIFY(SettleRequests());
         QCOMPARE(main.statusText(2), QStringLiteral("当前登录账户：bob"));

@@ -60,10 +60,9 @@ private slots:
         QVERIFY(instance.acquire());
         LongLivedWindows windows(t.services, instance);
         TfrmMain& main = *windows.frmMain;
-        main.setLoginRunner([&text] {
-            CurrentUser().Clear();
-            CurrentUser().Fusername = text;
-            CurrentUser().Fuserpass = QStringLiteral("pw");
+        main.setLoginRunner([&text, &t] {
+            t.session.currentUser.Fusername = text;
+            t.session.currentUser.Fuserpass = QStringLiteral("pw");
         });
         main.FormShow();
 

@@ -27,8 +27,6 @@ class TestSignInEndToEnd : public QObject {
     }
 
 private slots:
-    void init() { CurrentUser().Clear(); }
-
     void signUpLogInDashboardAndPasswordChange() {
         ServerProcess server(true);
         QVERIFY2(server.start(), qPrintable(server.errorText()));
@@ -62,9 +60,9 @@ private slots:
         t.prompter.clear();
         QVERIFY(login(t.services, settings, QStringLiteral(" 端到端用户 "), QStringLiteral("Start123")));
         QVERIFY(t.prompter.entries.empty());
-        QCOMPARE(CurrentUser().Fusername, QStringLiteral("端到端用户"));
-        QVERIFY(CurrentUser().Fid > 0);
-        QCOMPARE(CurrentUser().Fshopkeeperusername, QStringLiteral("端到端小店"));
+        QCOMPARE(t.session.currentUser.Fusername, QStringLiteral("端到端用户"));
+        QVERIFY(t.session.currentUser.Fid > 0);
+        QCOMPARE(t.session.currentUser.Fshopkeeperusername, QStringLiteral("端到端小店"));
         QCOMPARE(SettingsFile(settings).readLogin().username, QStringLiteral("端到端用户"));
 
         // A new account's dashboard: nothing in progress, nothing on the balance.
@@ -105,12 +103,12 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(login(t.services, dir.filePath(QStringLiteral("c.ini")), QStringLiteral("demo1"),
                       QStringLiteral("demo123")));
-        const Money atLogin = CurrentUser().Faccountbalance;
+        const Money atLogin = t.session.currentUser.Faccountbalance;
         TfrmWelcome welcome(t.services);
         welcome.GetBasicInfo();
         QVERIFY(SettleRequests());
         QVERIFY(t.prompter.entries.empty());
-        QCOMPARE(CurrentUser().Faccountbalance.fen(), atLogin.fen()); // nothing moved money in between
+        QCOMPARE(t.session.currentUser.Faccountbalance.fen(), atLogin.fen()); // nothing moved money in between
         QCOMPARE(welcome.lbl_accountbalance->text(), QStringLiteral("当前可用账户余额：") +
                                                          QStringLiteral("%1").arg(atLogin.fixedText(), 6) +
                                                          QStringLiteral(" 元"));

@@ -46,7 +46,7 @@ std::optional<RemoteReply> SendAndWait(const Services& services, TCommand comman
     const QStringList data = BuildDataList(command, values);
     QByteArray response;
     QString errorText;
-    const TUserInfo& user = CurrentUser();
+    const TUserInfo& user = services.session.currentUser;
     if (!ExecRemoteProc(&head, &data, &response, errorText, ClientType, user.Fusername, user.Fuserpass,
                         services.channel)) {
         ShowTransportFailure(services.prompter, nullptr, failurePrefix, errorText);
@@ -60,7 +60,7 @@ std::optional<RemoteReply> SendAndWait(const Services& services, TCommand comman
 }
 
 bool LogInAs(const Services& services, const QString& name, const QString& password) {
-    TUserInfo& user = CurrentUser();
+    TUserInfo& user = services.session.currentUser;
     user.Clear();
     user.Fusername = name;
     user.Fuserpass = password;

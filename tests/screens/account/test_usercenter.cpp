@@ -8,8 +8,7 @@
 #include <QTest>
 
 namespace {
-void profile() {
-    TUserInfo& user = CurrentUser();
+void profile(TUserInfo& user) {
     user.Fqq = QStringLiteral("10001");
     user.Fshopkeeperusername = QStringLiteral("掌柜");
     user.Ftaobaoxiaohao = QStringLiteral("小号");
@@ -22,7 +21,7 @@ class TestUserCenter : public QObject {
 private slots:
     void showsTheProfile() {
         AccountFixture f;
-        profile();
+        profile(f.user());
         TfrmUserCenter dialog(f.t.services);
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("个人中心"));
@@ -77,7 +76,7 @@ private slots:
 
     void saveSendsTrimmedValuesAndUpdatesTheProfile() {
         AccountFixture f;
-        profile();
+        profile(f.user());
         TfrmUserCenter dialog(f.t.services);
         dialog.show();
         dialog.edt_qq->setText(QStringLiteral("  20002 "));
@@ -89,8 +88,8 @@ private slots:
         QCOMPARE(f.lastData(),
                  QStringList({"username=alice", "qq=20002", "shopkeeperusername=新掌柜", "taobaoxiaohao=小号"}));
         QCOMPARE(f.shown(), QStringList{"恭喜，修改用户资料成功！"});
-        QCOMPARE(CurrentUser().Fqq, QStringLiteral("20002"));
-        QCOMPARE(CurrentUser().Fshopkeeperusername, QStringLiteral("新掌柜"));
+        QCOMPARE(f.user().Fqq, QStringLiteral("20002"));
+        QCOMPARE(f.user().Fshopkeeperusername, QStringLiteral("新掌柜"));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(!dialog.isVisible());
 
@@ -101,7 +100,7 @@ private slots:
 
     void refusalOtherCodeAndFailureLeaveTheProfile() {
         AccountFixture f;
-        profile();
+        profile(f.user());
         TfrmUserCenter dialog(f.t.services);
         dialog.show();
         dialog.edt_qq->setText(QStringLiteral("30003"));
@@ -126,13 +125,13 @@ private slots:
         QCOMPARE(f.t.prompter.last()->icon, MessageIcon::Error);
 
         QCOMPARE(f.server.requestCount(), std::size_t(3));
-        QCOMPARE(CurrentUser().Fqq, QStringLiteral("10001"));
+        QCOMPARE(f.user().Fqq, QStringLiteral("10001"));
         QVERIFY(dialog.isVisible());
 
         // Closing without saving drops the edits.
         dialog.btn_Close->click();
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(CurrentUser().Fqq, QStringLiteral("10001"));
+        QCOMPARE(f.user().Fqq, QStringLiteral("10001"));
     }
 
     void enterSavesAndEscapeCloses() {

@@ -13,10 +13,10 @@
 #include <QToolButton>
 
 namespace {
-void bindable(qint64 fen) {
-    CurrentUser().Falipayaccount = QStringLiteral("alice@example.com");
-    CurrentUser().Falipayusername = QStringLiteral("张三");
-    CurrentUser().Finviteaccountbalance = Money::fromFen(fen);
+void bindable(TUserInfo& user, qint64 fen) {
+    user.Falipayaccount = QStringLiteral("alice@example.com");
+    user.Falipayusername = QStringLiteral("张三");
+    user.Finviteaccountbalance = Money::fromFen(fen);
 }
 } // namespace
 
@@ -25,7 +25,7 @@ class TestWithdraw : public QObject {
 private slots:
     void noAlipayAccountAsksToBindBeforeTheBalanceTest() {
         AccountFixture f;
-        CurrentUser().Finviteaccountbalance = Money();
+        f.user().Finviteaccountbalance = Money();
         TfrmWithdrawRequest dialog(f.t.services);
         dialog.edt_TixianAmount->setText(QStringLiteral("10"));
         f.t.prompter.yesNoAnswers = {false};
@@ -39,7 +39,7 @@ private slots:
 
     void afterBindingTheTestsGoOn() {
         AccountFixture f;
-        CurrentUser().Finviteaccountbalance = Money::fromFen(15000);
+        f.user().Finviteaccountbalance = Money::fromFen(15000);
         TfrmWithdrawRequest dialog(f.t.services);
         QCOMPARE(dialog.edt_inviteaccountbalance->text(), QStringLiteral("150"));
         QVERIFY(!dialog.edt_inviteaccountbalance->isEnabled());
@@ -63,8 +63,8 @@ private slots:
         QVERIFY(bound);
         QCOMPARE(f.lastCommand(), QStringLiteral("4"));
         QCOMPARE(f.lastData(), QStringList({"alipayaccount=bob@example.com", "alipayusername=李四"}));
-        QCOMPARE(CurrentUser().Falipayaccount, QStringLiteral("bob@example.com"));
-        QCOMPARE(CurrentUser().Falipayusername, QStringLiteral("李四"));
+        QCOMPARE(f.user().Falipayaccount, QStringLiteral("bob@example.com"));
+        QCOMPARE(f.user().Falipayusername, QStringLiteral("李四"));
         QCOMPARE(f.shown(), QStringList({"尚未绑定支付宝账户，无法提现！ 是否立即进行绑定？",
                                          "确定要绑定支付宝账户信息吗？", "恭喜，支付宝信息绑定成功！"}));
         QCOMPARE(f.server.requestCount(), std::size_t(1)); // the binding only: nothing withdrawn yet
@@ -78,7 +78,7 @@ private slots:
         QVERIFY(SettleRequests());
         QCOMPARE(f.lastCommand(), QStringLiteral("6"));
         QCOMPARE(f.lastData(), QStringList{"tixianamount=37.50"});
-        QCOMPARE(CurrentUser().Finviteaccountbalance.fen(), Q_INT64_C(11250));
+        QCOMPARE(f.user().Finviteaccountbalance.fen(), Q_INT64_C(11250));
         QCOMPARE(dialog.edt_inviteaccountbalance->text(), QStringLiteral("112.5"));
         QCOMPARE(f.shown(), QStringList{"恭喜，提现申请提交成功，请等待管理员审核！"});
         QCOMPARE(dialog.edt_TixianAmount->text(), QStringLiteral("37.5"));
@@ -142,7 +142,7 @@ private slots:
         QFETCH(QString, sent);
         QFETCH(QString, balanceAfter);
         AccountFixture f;
-        bindable(balance);
+        bindable(f.user(), balance);
         TfrmWithdrawRequest dialog(f.t.services);
         dialog.edt_TixianAmount->setText(typed);
         f.server.enqueueJson({{"returncode", 1}, {"returnmsg", ""}});
@@ -157,7 +157,7 @@ private slots:
             QCOMPARE(f.lastData(), QStringList{"tixianamount=" + sent});
         }
         QCOMPARE(dialog.edt_inviteaccountbalance->text(), balanceAfter);
-        QCOMPARE(CurrentUser().Finviteaccountbalance.generalText(), balanceAfter);
+        QCOMPARE(f.user().Finviteaccountbalance.generalText(), balanceAfter);
     }
 
     // Balances and amounts whose decimal forms have no exact binary form: every step takes exactly
@@ -201,7 +201,7 @@ private slots:
                                 {"inviteaccountbalance", balance.toStdString()},
                                 {"lastuptime", "2016-05-01 08:30:00"},
                                 {"marks", ""}};
-        FillUserInfoFromLoginReply(CurrentUser(), login);
+        FillUserInfoFromLoginReply(f.user(), login);
         TfrmWithdrawRequest dialog(f.t.services);
         for (qsizetype i = 0; i < amounts.size(); ++i) {
             f.server.enqueueJson({{"returncode", 1}, {"returnmsg", ""}});
@@ -215,7 +215,7 @@ private slots:
 
     void refusalKeepsTheBalance() {
         AccountFixture f;
-        bindable(15000);
+        bindable(f.user(), 15000);
         TfrmWithdrawRequest dialog(f.t.services);
         dialog.edt_TixianAmount->setText(QStringLiteral("20"));
         f.server.enqueueJson({{"returncode", 0}, {"returnmsg", "今日已提现"}});
@@ -228,13 +228,13 @@ private slots:
         QVERIFY(f.t.prompter.lastText().startsWith(QStringLiteral("提现申请提交失败，请稍后再试！")));
         QCOMPARE(f.t.prompter.last()->caption, QStringLiteral("错误"));
         QCOMPARE(f.t.prompter.last()->icon, MessageIcon::Error);
-        QCOMPARE(CurrentUser().Finviteaccountbalance.fen(), Q_INT64_C(15000));
+        QCOMPARE(f.user().Finviteaccountbalance.fen(), Q_INT64_C(15000));
         QCOMPARE(dialog.edt_inviteaccountbalance->text(), QStringLiteral("150"));
     }
 
     void bindingChecks() {
         AccountFixture f;
-        bindable(0);
+        bindable(f.user(), 0);
         TfrmBindAlipayAccount dialog(f.t.services);
         dialog.show();
         QCOMPARE(dialog.edt_alipayaccount->text(), QStringLiteral("alice@example.com"));
@@ -279,7 +279,7 @@ private slots:
         QCOMPARE(f.lastData(), QStringList({"alipayaccount=ALICE@Example.COM", "alipayusername=张三丰"}));
         QCOMPARE(f.t.prompter.lastText(), QStringLiteral("支付宝信息绑定失败账户无效"));
         QCOMPARE(f.t.prompter.last()->caption, QStringLiteral("提示"));
-        QCOMPARE(CurrentUser().Falipayusername, QStringLiteral("张三"));
+        QCOMPARE(f.user().Falipayusername, QStringLiteral("张三"));
 
         f.t.prompter.yesNoAnswers = {true};
         f.server.enqueue(ScriptedReply::status_(500, "Internal Server Error"));
@@ -324,7 +324,7 @@ private slots:
                 QCOMPARE(CellText(FindList(&screen, "lv_withdraw"), row, column), expected[row][column]);
 
         // Closing the request dialog refreshes the list.
-        bindable(10);
+        bindable(f.user(), 10);
         WhenModal<TfrmWithdrawRequest>([](TfrmWithdrawRequest* dialog) {
             QCOMPARE(dialog->edt_alipayaccount->text(), QStringLiteral("alice@example.com"));
             dialog->reject();

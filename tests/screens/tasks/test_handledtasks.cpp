@@ -25,8 +25,8 @@ struct Screen {
     TfrmHandledTaskManager w{t.services};
 
     Screen() {
-        CurrentUser().Fusername = QStringLiteral("handler");
-        CurrentUser().Fuserpass = QStringLiteral("pw");
+        t.session.currentUser.Fusername = QStringLiteral("handler");
+        t.session.currentUser.Fuserpass = QStringLiteral("pw");
         t.clock.set(T0());
     }
     QTableView* list() const { return Child<QTableView>(&w, "lv_task"); }

@@ -26,8 +26,8 @@ struct Screen {
     TfrmPublishedTaskManager w{t.services};
 
     Screen() {
-        CurrentUser().Fusername = QStringLiteral("publisher");
-        CurrentUser().Fuserpass = QStringLiteral("pw");
+        t.session.currentUser.Fusername = QStringLiteral("publisher");
+        t.session.currentUser.Fuserpass = QStringLiteral("pw");
         t.clock.set(T0());
     }
     QTableView* list() const { return Child<QTableView>(&w, "lv_task"); }

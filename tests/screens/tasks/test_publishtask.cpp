@@ -22,8 +22,7 @@ struct Dialog {
     TfrmPublishTask d{t.services};
 
     Dialog() {
-        TUserInfo& user = CurrentUser();
-        user.Clear();
+        TUserInfo& user = t.session.currentUser;
         user.Fid = 42;
         user.Fusername = QStringLiteral("publisher");
         user.Fuserpass = QStringLiteral("pw");

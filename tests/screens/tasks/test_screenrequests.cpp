@@ -93,12 +93,6 @@ class TestScreenRequests : public QObject {
     }
 
 private slots:
-    void init() {
-        TaskManager.ClearTaskCenterTaskInfo();
-        TaskManager.ClearHandledTaskInfo();
-        TaskManager.ClearPublishedTaskInfo();
-    }
-
     void searchBeforeTheLoadTimerShowsTheSearchResult_data() { kinds(); }
     // The user searches before the load timer of a screen just shown has fired, and the server takes
     // its time: the search is all that is sent, and its result is what the user sees.
@@ -236,7 +230,7 @@ private slots:
         QFETCH(bool, firstAnsweredFirst);
         ScriptedServer server;
         TestServices t(server.settings());
-        CurrentUser().Fusername = QStringLiteral("alice");
+        t.session.currentUser.Fusername = QStringLiteral("alice");
         t.clock.set(T0());
         TfrmHandledTaskManager taken(t.services);
         TfrmPublishedTaskManager published(t.services);

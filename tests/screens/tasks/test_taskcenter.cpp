@@ -41,7 +41,7 @@ struct Fixture {
     TestServices t{server.settings()};
     TfrmTaskCenter hall{t.services};
 
-    void signIn() { CurrentUser().Fid = 4242; }
+    void signIn() { t.session.currentUser.Fid = 4242; }
 
     QAbstractItemView* open() const { return FindList(&hall, "lv_task"); }
     QAbstractItemView* taken() const { return FindList(&hall, "lv_handledtask"); }
@@ -69,8 +69,6 @@ struct Fixture {
 class TestTaskCenter : public QObject {
     Q_OBJECT
 private slots:
-    void init() { TaskManager.ClearTaskCenterTaskInfo(); }
-
     void pageFillsBothTabsAndShowsTheFirst() {
         Fixture f;
         f.tabs()->setCurrentIndex(1);
@@ -94,7 +92,7 @@ private slots:
                  QStringList({"", "T2", "发布人甲", " 20.50 元", "2016-04-30 10:00:00", "等待支付"}));
 
         // The records are filed in the hall's dictionary of the store; the rows hold copies.
-        QCOMPARE(TaskManager.Dictionary(tdTaskCenter).size(), std::size_t(3));
+        QCOMPARE(f.t.session.taskManager.Dictionary(tdTaskCenter).size(), std::size_t(3));
         QCOMPARE(CellData(f.taken(), 0, 1, ListModel::IdRole).toString(), QStringLiteral("T2"));
 
         // Task id bold green, price red with the shield, the rest black; the document picture first.
@@ -117,7 +115,7 @@ private slots:
         QVERIFY(SettleRequests());
         QCOMPARE(RowCount(f.open()), 0);
         QCOMPARE(RowCount(f.taken()), 1);
-        QCOMPARE(TaskManager.Dictionary(tdTaskCenter).size(), std::size_t(1));
+        QCOMPARE(f.t.session.taskManager.Dictionary(tdTaskCenter).size(), std::size_t(1));
         QVERIFY(f.t.prompter.entries.empty());
     }
 
@@ -203,7 +201,7 @@ private slots:
         QCOMPARE(f.bar("lbl_totalnum"), QStringLiteral("总:1条"));
         QCOMPARE(f.bar("edt_currentpage"), QStringLiteral("2"));
         QCOMPARE(f.hall.pagedList().FCurrentPageIndex, 2);
-        const PTaskInfo record = TaskManager.Dictionary(tdTaskCenter).at("T-77").get();
+        const PTaskInfo record = f.t.session.taskManager.Dictionary(tdTaskCenter).at("T-77").get();
         QCOMPARE(record->Fhandlerusername, QStringLiteral("接手人乙"));
         QVERIFY(record->Fhandlerqq.isEmpty());
 
