@@ -38,6 +38,8 @@ void ListView::setModel(QAbstractItemModel* model) {
         if (m_leastWidths[column] > 0) setColumnWidth(column, m_leastWidths[column]);
     if (!model) return;
     connect(model, &QAbstractItemModel::headerDataChanged, this, &ListView::readLeastWidths);
+    // A proxy given its source later comes with its columns then.
+    connect(model, &QAbstractItemModel::modelReset, this, &ListView::readLeastWidths);
     connect(model, &QAbstractItemModel::rowsInserted, this, &ListView::scheduleFit);
     connect(model, &QAbstractItemModel::modelReset, this, &ListView::scheduleFit);
     connect(model, &QAbstractItemModel::layoutChanged, this, &ListView::scheduleFit);

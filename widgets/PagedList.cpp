@@ -53,14 +53,25 @@ PageNavigationBar::PageNavigationBar(QWidget* parent) : QWidget(parent) {
     label("Label3", QStringLiteral("总"));
     edt_totalpage = pageBox("edt_totalpage");
     label("Label4", QStringLiteral("页"));
-    btn_First = button("btn_First", QStringLiteral("返回首页"), QStyle::SP_MediaSkipBackward, QStringLiteral("首页"));
-    btn_Prev = button("btn_Prev", QStringLiteral("返回上一页"), QStyle::SP_MediaSeekBackward, QStringLiteral("上一页"));
-    btn_Next = button("btn_Next", QStringLiteral("返回下一页"), QStyle::SP_MediaSeekForward, QStringLiteral("下一页"));
-    btn_Last =
-        button("btn_Last", QStringLiteral("返回最后一页"), QStyle::SP_MediaSkipForward, QStringLiteral("最后一页"));
+    connect(button("btn_First", QStringLiteral("返回首页"), QStyle::SP_MediaSkipBackward, QStringLiteral("首页")),
+            &QToolButton::clicked, this, &PageNavigationBar::firstClicked);
+    connect(button("btn_Prev", QStringLiteral("返回上一页"), QStyle::SP_MediaSeekBackward, QStringLiteral("上一页")),
+            &QToolButton::clicked, this, &PageNavigationBar::prevClicked);
+    connect(button("btn_Next", QStringLiteral("返回下一页"), QStyle::SP_MediaSeekForward, QStringLiteral("下一页")),
+            &QToolButton::clicked, this, &PageNavigationBar::nextClicked);
+    connect(button("btn_Last", QStringLiteral("返回最后一页"), QStyle::SP_MediaSkipForward, QStringLiteral("最后一页")),
+            &QToolButton::clicked, this, &PageNavigationBar::lastClicked);
     label("Label5", QStringLiteral("第"));
     edt_currentpage = pageBox("edt_currentpage");
     label("Label6", QStringLiteral("页"));
+}
+
+void PageNavigationBar::addAtStart(const QList<QWidget*>& widgets) {
+    auto* bar = qobject_cast<QBoxLayout*>(layout());
+    for (int i = 0; i < widgets.size(); ++i) {
+        widgets[i]->setParent(this);
+        bar->insertWidget(i, widgets[i]);
+    }
 }
 
 void PageNavigationBar::showTotals(int total, int pageCount, int currentPage) {
@@ -73,10 +84,10 @@ PagedList::PagedList(QWidget* owner, const Services& services, PageNavigationBar
     : QObject(owner), m_owner(owner), m_services(services), m_bar(bar), m_config(std::move(config)),
       m_requests(new RequestQueue(services, owner)) {
     m_requests->loadWhenShown([this] { return pageCommand(); });
-    connect(bar->btn_First, &QToolButton::clicked, this, &PagedList::First);
-    connect(bar->btn_Prev, &QToolButton::clicked, this, &PagedList::Prev);
-    connect(bar->btn_Next, &QToolButton::clicked, this, &PagedList::Next);
-    connect(bar->btn_Last, &QToolButton::clicked, this, &PagedList::Last);
+    connect(bar, &PageNavigationBar::firstClicked, this, &PagedList::First);
+    connect(bar, &PageNavigationBar::prevClicked, this, &PagedList::Prev);
+    connect(bar, &PageNavigationBar::nextClicked, this, &PagedList::Next);
+    connect(bar, &PageNavigationBar::lastClicked, this, &PagedList::Last);
 }
 
 void PagedList::CalculatePageInfo(int iTotal, int) { FTotalPageCount = PageCountFor(iTotal); }

@@ -1,6 +1,6 @@
 #include "screens/account/RequestListDialog.h"
 
-#include "widgets/ListView.h"
+#include "widgets/ListFrame.h"
 #include "widgets/udmResource.h"
 
 #include <QHBoxLayout>
@@ -35,18 +35,28 @@ RequestListDialog::RequestListDialog(const Services& services, QWidget* parent, 
     m_requestButton = toolButton(layout.requestButtonName, layout.requestHint, QStyle::SP_FileDialogNewFolder);
     m_refreshButton = toolButton(layout.refreshButtonName, layout.refreshHint, QStyle::SP_BrowserReload);
 
-    m_list = new ListView(QString::fromLatin1(layout.listName), page);
-    m_list->horizontalHeader()->setStretchLastSection(true);
-    m_bar = new PageNavigationBar(page);
+    auto* tools = new QWidget(page);
+    auto* toolRow = new QHBoxLayout(tools);
+    toolRow->setContentsMargins(0, 0, 0, 0);
+    toolRow->addStretch(1);
+    toolRow->addWidget(m_requestButton);
+    toolRow->addWidget(m_refreshButton);
 
-    auto* top = new QHBoxLayout;
-    top->addStretch(1);
-    top->addWidget(m_requestButton);
-    top->addWidget(m_refreshButton);
-    auto* pageLayout = new QVBoxLayout(page);
-    pageLayout->addLayout(top);
-    pageLayout->addWidget(m_list, 1);
-    pageLayout->addWidget(m_bar);
+    PagedListConfig paging;
+    paging.command = layout.command;
+    paging.failurePrefix = layout.failurePrefix;
+    paging.clearRows = [this] { clearRecords(); };
+    paging.addRows = [this](const ReplyObject& reply) { addRecords(reply); };
+    ListFrameLayout frameLayout;
+    frameLayout.top = tools;
+    frameLayout.listName = layout.listName;
+    frameLayout.margins = std::nullopt;
+    frameLayout.spacing = -1;
+    frameLayout.paging = std::move(paging);
+    auto* frame = new ListFrame(services, this, page, nullptr, frameLayout);
+    m_list = frame->list();
+    m_list->horizontalHeader()->setStretchLastSection(true);
+    m_paging = frame->paging();
 
     auto* btn_Close = new QPushButton(QStringLiteral("关闭窗口"), this);
     btn_Close->setObjectName(QStringLiteral("btn_Close"));
@@ -56,13 +66,6 @@ RequestListDialog::RequestListDialog(const Services& services, QWidget* parent, 
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(pages, 1);
     outer->addLayout(bottom);
-
-    PagedListConfig config;
-    config.command = layout.command;
-    config.failurePrefix = layout.failurePrefix;
-    config.clearRows = [this] { clearRecords(); };
-    config.addRows = [this](const ReplyObject& reply) { addRecords(reply); };
-    m_paging = new PagedList(this, services, m_bar, std::move(config));
 
     connect(m_refreshButton, &QToolButton::clicked, m_paging, &PagedList::Fetch);
     connect(m_requestButton, &QToolButton::clicked, this, &RequestListDialog::requestClicked);

@@ -31,7 +31,6 @@ class RequestListDialog : public QDialog {
 public:
     RequestListDialog(const Services& services, QWidget* parent, const RequestListLayout& layout);
 
-    PageNavigationBar* navigationBar() const { return m_bar; }
     PagedList* paging() const { return m_paging; }
 
 protected:
@@ -55,6 +54,5 @@ protected:
 private:
     QList<ListColumn> m_columns;
     ListView* m_list;
-    PageNavigationBar* m_bar;
     PagedList* m_paging;
 };

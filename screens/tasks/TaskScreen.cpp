@@ -2,7 +2,7 @@
 
 #include "model/uVarConst.h"
 #include "screens/tasks/ufrmViewTaskInfo.h"
-#include "widgets/ListView.h"
+#include "widgets/ListFrame.h"
 #include "widgets/udmResource.h"
 
 #include <QAction>
@@ -25,30 +25,9 @@ TaskScreen::TaskScreen(const Services& services, TaskScreenRole role, QWidget* p
     setWindowTitle(m_role.caption);
     buildFrame();
     buildMenu();
-
-    PagedListConfig config;
-    config.command = m_role.pageCommand;
-    config.failurePrefix = m_role.pageFailure;
-    config.clearRows = [this] { clearRows(); };
-    config.addRows = [this](const ReplyObject& reply) {
-        const QDateTime now = m_services.clock.now();
-        ReadTaskList(reply, m_role.pageReader, m_services.session.taskManager,
-                     [&](const TTaskInfo& task) { m_tasks->appendTask(task, TaskRowSource::Page, now); });
-    };
-    m_paging = new PagedList(this, m_services, m_navigation, std::move(config));
-    m_requests = &m_paging->requests();
 }
 
-void TaskScreen::buildFrame() {
-    resize(m_role.size);
-    QFont screenFont(QStringLiteral("宋体"));
-    screenFont.setPixelSize(12);
-    setFont(screenFont);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
+QWidget* TaskScreen::buildTop() {
     auto* pnl_Top = new QFrame(this);
     pnl_Top->setObjectName(QStringLiteral("pnl_Top"));
     pnl_Top->setFixedHeight(73);
@@ -70,40 +49,43 @@ void TaskScreen::buildFrame() {
         banner->setStyleSheet(QStringLiteral("color: %1;").arg(m_role.bannerColour.name()));
     banner->setWordWrap(true);
     top->addWidget(banner, 1);
-    layout->addWidget(pnl_Top);
+    return pnl_Top;
+}
 
+void TaskScreen::buildFrame() {
+    resize(m_role.size);
+    QFont screenFont(QStringLiteral("宋体"));
+    screenFont.setPixelSize(12);
+    setFont(screenFont);
+
+    PagedListConfig paging;
+    paging.command = m_role.pageCommand;
+    paging.failurePrefix = m_role.pageFailure;
+    paging.clearRows = [this] { clearRows(); };
+    paging.addRows = [this](const ReplyObject& reply) {
+        const QDateTime now = m_services.clock.now();
+        ReadTaskList(reply, m_role.pageReader, m_services.session.taskManager,
+                     [&](const TTaskInfo& task) { m_tasks->appendTask(task, TaskRowSource::Page, now); });
+    };
+    ListFrameLayout layout;
+    layout.top = buildTop();
+    layout.listName = "lv_task";
+    layout.bottomName = "pnl_Navigate";
+    layout.bottomMargins = QMargins(8, 0, 0, 0);
+    layout.search.editName = m_role.searchEditName;
+    layout.search.labelName = "Label2";
+    layout.paging = std::move(paging);
     m_tasks = new TaskTableModel(m_role.columns, AccentColumn, this);
-    m_list = new ListView(QStringLiteral("lv_task"), this);
-    m_list->setModel(m_tasks);
+    auto* frame = new ListFrame(m_services, this, this, m_tasks, layout);
+    m_list = frame->list();
     m_list->setRowsFitContent(true);
     m_list->setHandCursor(true);
     m_list->setIconSize(QSize(16, 16));
-    layout->addWidget(m_list, 1);
+    m_searchEdit = frame->searchEdit();
+    m_paging = frame->paging();
+    m_requests = &m_paging->requests();
 
-    auto* pnl_Navigate = new QFrame(this);
-    pnl_Navigate->setObjectName(QStringLiteral("pnl_Navigate"));
-    pnl_Navigate->setFixedHeight(41);
-    auto* bottom = new QHBoxLayout(pnl_Navigate);
-    bottom->setContentsMargins(8, 0, 0, 0);
-    auto* Label2 = new QLabel(QStringLiteral("任务ID："), pnl_Navigate);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    bottom->addWidget(Label2);
-    m_searchEdit = new QLineEdit(pnl_Navigate);
-    m_searchEdit->setObjectName(QString::fromLatin1(m_role.searchEditName));
-    m_searchEdit->setPlaceholderText(QStringLiteral("输入待查找的任务ID"));
-    m_searchEdit->setFixedWidth(180);
-    Label2->setBuddy(m_searchEdit);
-    bottom->addWidget(m_searchEdit);
-    auto* btn_Search = new QPushButton(QStringLiteral("查找"), pnl_Navigate);
-    btn_Search->setObjectName(QStringLiteral("btn_Search"));
-    bottom->addWidget(btn_Search);
-    m_navigation = new PageNavigationBar(pnl_Navigate);
-    bottom->addWidget(m_navigation, 1);
-    layout->addWidget(pnl_Navigate);
-    setTabOrder(m_searchEdit, btn_Search);
-
-    connect(btn_Search, &QPushButton::clicked, this, &TaskScreen::btn_SearchClick);
-    connect(m_searchEdit, &QLineEdit::returnPressed, this, &TaskScreen::btn_SearchClick);
+    connect(frame->searchButton(), &QPushButton::clicked, this, &TaskScreen::btn_SearchClick);
     connect(m_list, &QAbstractItemView::doubleClicked, this, &TaskScreen::showDetails);
 }
 
@@ -167,9 +149,9 @@ RemoteCommand TaskScreen::search(const QString& taskid) {
                 const int total = ReplyTotalNum(reply.object);
                 m_paging->CalculatePageInfo(total);
                 if (m_role.searchShowsOnePage)
-                    m_navigation->showTotals(total, 1, 1);
+                    m_paging->showTotals(total, 1, 1);
                 else
-                    m_navigation->showTotals(total, m_paging->FTotalPageCount, m_paging->FCurrentPageIndex);
+                    m_paging->showTotals(total, m_paging->FTotalPageCount, m_paging->FCurrentPageIndex);
                 if (total < 1 && !m_role.nothingFoundHint.isEmpty()) {
                     ShowHint(m_services.prompter, this, m_role.nothingFoundHint);
                     return;

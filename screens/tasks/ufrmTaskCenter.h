@@ -61,7 +61,6 @@ private:
     TaskTableModel* m_takenTasks = nullptr;
     ListView* lv_task = nullptr;
     ListView* lv_handledtask = nullptr;
-    PageNavigationBar* pnl_Navigation = nullptr;
     QLineEdit* edt_TaskID = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QMenu* PopupMenu2 = nullptr;

@@ -5,6 +5,7 @@
 #include "tests/support/WidgetProbe.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -130,7 +131,7 @@ private slots:
         screen.show();
         QTRY_COMPARE(f.server.requestCount(), std::size_t(1));
         f.server.enqueueJson(ListReply(60, nlohmann::json::array({trade(0, 1, 0, 1)})));
-        screen.navigationBar()->btn_Last->click();
+        Child<QToolButton>(&screen, "btn_Last")->click();
         QVERIFY(SettleRequests());
         QCOMPARE(f.lastData(), QStringList{"pageindex=3"});
         screen.hide();
@@ -140,7 +141,7 @@ private slots:
         QCOMPARE(f.lastData(), QStringList{"pageindex=3"});
         QCOMPARE(RowCount(FindList(&screen, "lv_trade")), 1);
         QVERIFY(f.t.prompter.entries.empty());
-        QCOMPARE(screen.navigationBar()->edt_currentpage->text(), QStringLiteral("3"));
+        QCOMPARE(Child<QLineEdit>(&screen, "edt_currentpage")->text(), QStringLiteral("3"));
     }
 
     void transportFailureText() {

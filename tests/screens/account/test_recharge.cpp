@@ -5,6 +5,7 @@
 #include "tests/support/WidgetProbe.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -174,7 +175,7 @@ private slots:
         };
         for (int row = 0; row < 3; ++row)
             for (int column = 0; column < 7; ++column) QCOMPARE(CellText(list, row, column), expected[row][column]);
-        QCOMPARE(screen.navigationBar()->lbl_totalnum->text(), QStringLiteral("总:25条"));
+        QCOMPARE(Child<QLabel>(&screen, "lbl_totalnum")->text(), QStringLiteral("总:25条"));
 
         // The next page starts numbering at 1 again.
         f.server.enqueueJson(ListReply(25, {{{"money", 5},
@@ -183,7 +184,7 @@ private slots:
                                              {"addtime", "2016-03-07 08:00:00"},
                                              {"status", 1},
                                              {"handletime", "2016-03-07 09:00:00"}}}));
-        screen.navigationBar()->btn_Next->click();
+        Child<QToolButton>(&screen, "btn_Next")->click();
         QVERIFY(SettleRequests());
         QCOMPARE(f.lastData(), QStringList{"pageindex=2"});
         QCOMPARE(RowCount(list), 1);
@@ -212,7 +213,7 @@ private slots:
         screen.show();
         QTRY_COMPARE(f.server.requestCount(), std::size_t(1));
         QCOMPARE(f.lastCommand(), QStringLiteral("10"));
-        QCOMPARE(screen.navigationBar()->lbl_totalnum->text(), QStringLiteral("总:0条"));
+        QCOMPARE(Child<QLabel>(&screen, "lbl_totalnum")->text(), QStringLiteral("总:0条"));
 
         // Closing the request dialog without submitting still refreshes the page shown.
         bool opened = false;
