@@ -35,6 +35,14 @@ public:
 
     bool FbCloseAfterLogin = false;
 
+public slots:
+    void btn_LoginClick();
+    void lbl_userregisterClick();
+    // Closing by the frame, Esc or the system menu comes here.
+    void reject() override;
+
+private:
+    // The dialog's controls, found by their object names from outside.
     ClickLabel* Image1;
     QGroupBox* grp_Login;
     QLabel* Label1;
@@ -47,13 +55,6 @@ public:
     QPushButton* btn_Login;
     ClickLabel* lbl_userregister;
 
-public slots:
-    void btn_LoginClick();
-    void lbl_userregisterClick();
-    // Closing by the frame, Esc or the system menu comes here.
-    void reject() override;
-
-private:
     void login();
     // Saves the login as "保存登录信息" asks; a failure of the secret store is not one. Returns an
     // empty text, or a description of why the settings file could not be written.

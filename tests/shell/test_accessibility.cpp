@@ -94,12 +94,15 @@ private slots:
             const char* caption;
             int command;
         } screens[] = {
-            {main.btn_HandledTask, f.windows->frmHandledTaskManager.get(), "已接手任务", cmGetHandledTaskList},
-            {main.btn_PublishedTask, f.windows->frmPublishedTaskManager.get(), "已发布任务", cmGetPublishedTaskList},
-            {main.btn_TaskCenter, f.windows->frmTaskCenter.get(), "任务大厅", cmGetTaskCenterList},
-            {main.btn_OptLog, f.windows->frmOptLog.get(), "操作记录", cmGetOptLogList},
-            {main.btn_TradeLog, f.windows->frmTradeLog.get(), "交易记录", cmGetTradeLogList},
-            {main.btn_Index, f.windows->frmWelcome.get(), "任务首页", cmGetBasicInfo},
+            {Child<QPushButton>(&main, "btn_HandledTask"), f.windows->frmHandledTaskManager.get(), "已接手任务",
+             cmGetHandledTaskList},
+            {Child<QPushButton>(&main, "btn_PublishedTask"), f.windows->frmPublishedTaskManager.get(), "已发布任务",
+             cmGetPublishedTaskList},
+            {Child<QPushButton>(&main, "btn_TaskCenter"), f.windows->frmTaskCenter.get(), "任务大厅",
+             cmGetTaskCenterList},
+            {Child<QPushButton>(&main, "btn_OptLog"), f.windows->frmOptLog.get(), "操作记录", cmGetOptLogList},
+            {Child<QPushButton>(&main, "btn_TradeLog"), f.windows->frmTradeLog.get(), "交易记录", cmGetTradeLogList},
+            {Child<QPushButton>(&main, "btn_Index"), f.windows->frmWelcome.get(), "任务首页", cmGetBasicInfo},
         };
         for (const bool byAction : {false, true}) {
             for (const auto& s : screens) {
@@ -132,9 +135,12 @@ private slots:
         const struct {
             QPushButton* button;
             const char* className;
-        } dialogs[] = {{main.btn_publishtask, "TfrmPublishTask"},   {main.btn_UserCenter, "TfrmUserCenter"},
-                       {main.btn_ModifyPass, "TfrmModifyUserPass"}, {main.btn_Recharge, "TfrmRechargeInfo"},
-                       {main.btn_Withdraw, "TfrmWithdrawInfo"},     {main.btn_SubUser, "TfrmSubUserList"}};
+        } dialogs[] = {{Child<QPushButton>(&main, "btn_publishtask"), "TfrmPublishTask"},
+                       {Child<QPushButton>(&main, "btn_UserCenter"), "TfrmUserCenter"},
+                       {Child<QPushButton>(&main, "btn_ModifyPass"), "TfrmModifyUserPass"},
+                       {Child<QPushButton>(&main, "btn_Recharge"), "TfrmRechargeInfo"},
+                       {Child<QPushButton>(&main, "btn_Withdraw"), "TfrmWithdrawInfo"},
+                       {Child<QPushButton>(&main, "btn_SubUser"), "TfrmSubUserList"}};
         for (const auto& d : dialogs) {
             QVERIFY(!accessibleName(d.button).isEmpty());
             QCOMPARE(accessibleName(d.button), d.button->text());
@@ -159,21 +165,21 @@ private slots:
             QCOMPARE(owner, static_cast<QWidget*>(&main));
         }
 
-        CategoryPanel* logs = main.ctgrypnl_LogManager;
+        CategoryPanel* logs = Child<CategoryPanel>(&main, "ctgrypnl_LogManager");
         QCOMPARE(accessibleName(logs->header()), QStringLiteral("日志记录"));
         QVERIFY(activate(logs->header()));
         QVERIFY(logs->collapsed());
-        QVERIFY(!main.btn_OptLog->isVisible());
+        QVERIFY(!Child<QPushButton>(&main, "btn_OptLog")->isVisible());
         QVERIFY(activate(logs->header()));
         QVERIFY(!logs->collapsed());
-        QVERIFY(main.btn_OptLog->isVisible());
+        QVERIFY(Child<QPushButton>(&main, "btn_OptLog")->isVisible());
     }
 
     // Link labels and picture links: the same link opened, the same dialog shown as by a click.
     void linkLabelsOpenWhatAClickOpens() {
         MainFixture f;
         TfrmMain& main = f.main();
-        for (ClickLabel* label : {main.img_Logo, main.img_pingtaiQQ}) {
+        for (ClickLabel* label : {Child<ClickLabel>(&main, "img_Logo"), Child<ClickLabel>(&main, "img_pingtaiQQ")}) {
             QVERIFY(!accessibleName(label).isEmpty());
             QVERIFY(activate(label));
         }
@@ -191,14 +197,15 @@ private slots:
         QTemporaryDir dir;
         TfrmLogin login(t.services, nullptr, dir.filePath(QStringLiteral("c.ini")));
         login.show();
-        QCOMPARE(accessibleName(login.lbl_userregister), QStringLiteral("注册账户"));
-        QCOMPARE(QAccessible::queryAccessibleInterface(login.lbl_userregister)->role(), QAccessible::Link);
+        QCOMPARE(accessibleName(Child<ClickLabel>(&login, "lbl_userregister")), QStringLiteral("注册账户"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(Child<ClickLabel>(&login, "lbl_userregister"))->role(),
+                 QAccessible::Link);
         const auto signUp = OnNextModal<TfrmUserRegister>({});
-        QVERIFY(activate(login.lbl_userregister));
+        QVERIFY(activate(Child<ClickLabel>(&login, "lbl_userregister")));
         QVERIFY(*signUp);
-        QCOMPARE(accessibleName(login.img_pingtaiQQ), QStringLiteral("在线客服"));
-        QVERIFY(activate(login.img_pingtaiQQ));
-        QVERIFY(activate(login.Image1));
+        QCOMPARE(accessibleName(Child<ClickLabel>(&login, "img_pingtaiQQ")), QStringLiteral("在线客服"));
+        QVERIFY(activate(Child<ClickLabel>(&login, "img_pingtaiQQ")));
+        QVERIFY(activate(Child<ClickLabel>(&login, "Image1")));
         QCOMPARE(t.links.opened, QStringList({SupportQQChatLink(), SiteAddress()}));
     }
 };

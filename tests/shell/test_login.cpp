@@ -82,10 +82,10 @@ private slots:
         QTemporaryDir dir;
         TfrmLogin login(t.services, nullptr, dir.filePath(QStringLiteral("c.ini")));
         login.show();
-        login.edt_username->setText(username);
-        login.edt_password->setText(password);
-        login.btn_Login->setFocus();
-        QTest::mouseClick(login.btn_Login, Qt::LeftButton);
+        Child<QLineEdit>(&login, "edt_username")->setText(username);
+        Child<QLineEdit>(&login, "edt_password")->setText(password);
+        Child<QPushButton>(&login, "btn_Login")->setFocus();
+        QTest::mouseClick(Child<QPushButton>(&login, "btn_Login"), Qt::LeftButton);
         QVERIFY(SettleRequests());
         QCOMPARE(int(t.prompter.entries.size()), 1);
         QCOMPARE(t.prompter.lastText(), message);
@@ -103,10 +103,10 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("c.ini"));
         TfrmLogin login(t.services, nullptr, path);
         login.show();
-        login.edt_username->setText(QStringLiteral("  alice "));
-        login.edt_password->setText(QStringLiteral("\twrong "));
+        Child<QLineEdit>(&login, "edt_username")->setText(QStringLiteral("  alice "));
+        Child<QLineEdit>(&login, "edt_password")->setText(QStringLiteral("\twrong "));
         server.enqueueJson({{"returncode", 0}, {"returnmsg", "密码错误"}});
-        login.btn_Login->click();
+        Child<QPushButton>(&login, "btn_Login")->click();
         QVERIFY(SettleRequests());
 
         QCOMPARE(t.prompter.lastText(), QStringLiteral("登陆失败:密码错误"));
@@ -136,7 +136,7 @@ private slots:
             signUp->btn_register->click();
             QVERIFY(SettleRequests());
         });
-        QTest::mouseClick(login.lbl_userregister, Qt::LeftButton);
+        QTest::mouseClick(Child<ClickLabel>(&login, "lbl_userregister"), Qt::LeftButton);
         QVERIFY(SettleRequests());
         QVERIFY(*found);
         const RecordedRequest signUp = server.lastRequest();
@@ -145,8 +145,8 @@ private slots:
         QCOMPARE(signUp.headValue(QStringLiteral("head_password")), QStringLiteral("wrong"));
         QCOMPARE(t.prompter.lastText(), QStringLiteral("恭喜，账户注册成功！"));
         QCOMPARE(t.prompter.last()->icon, MessageIcon::Information);
-        QCOMPARE(login.edt_username->text(), QStringLiteral("bob"));
-        QCOMPARE(login.edt_password->text(), QStringLiteral("pw2"));
+        QCOMPARE(Child<QLineEdit>(&login, "edt_username")->text(), QStringLiteral("bob"));
+        QCOMPARE(Child<QLineEdit>(&login, "edt_password")->text(), QStringLiteral("pw2"));
         QVERIFY(login.isVisible());
         QCOMPARE(server.requestCount(), std::size_t(2));
     }
@@ -156,9 +156,9 @@ private slots:
         QTemporaryDir dir;
         TfrmLogin login(t.services, nullptr, dir.filePath(QStringLiteral("c.ini")));
         login.show();
-        login.edt_username->setText(QStringLiteral("alice"));
-        login.edt_password->setText(QStringLiteral("pw"));
-        login.btn_Login->click();
+        Child<QLineEdit>(&login, "edt_username")->setText(QStringLiteral("alice"));
+        Child<QLineEdit>(&login, "edt_password")->setText(QStringLiteral("pw"));
+        Child<QPushButton>(&login, "btn_Login")->click();
         QVERIFY(SettleRequests());
         QCOMPARE(int(t.prompter.entries.size()), 1);
         QVERIFY(t.prompter.lastText().startsWith(QStringLiteral("登陆失败，请稍后再试！")));
@@ -184,11 +184,11 @@ private slots:
         writeFile(path, before);
         TfrmLogin login(t.services, nullptr, path);
         login.show();
-        login.edt_username->setText(QStringLiteral(" 王五 "));
-        login.edt_password->setText(QStringLiteral(" s3cret\n"));
-        login.chk_Saveconfig->setChecked(save);
+        Child<QLineEdit>(&login, "edt_username")->setText(QStringLiteral(" 王五 "));
+        Child<QLineEdit>(&login, "edt_password")->setText(QStringLiteral(" s3cret\n"));
+        Child<QCheckBox>(&login, "chk_Saveconfig")->setChecked(save);
         server.enqueueJson(LoginReply("王五", "s3cret"));
-        login.btn_Login->click();
+        Child<QPushButton>(&login, "btn_Login")->click();
         QVERIFY(SettleRequests());
 
         QVERIFY(t.prompter.entries.empty()); // no success message
@@ -215,10 +215,10 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("sub/client.ini"));
         TfrmLogin login(t.services, nullptr, path);
-        login.edt_username->setText(QStringLiteral("alice"));
-        login.edt_password->setText(QStringLiteral("pw"));
+        Child<QLineEdit>(&login, "edt_username")->setText(QStringLiteral("alice"));
+        Child<QLineEdit>(&login, "edt_password")->setText(QStringLiteral("pw"));
         server.enqueueJson(LoginReply("alice", "pw"));
-        login.btn_Login->click();
+        Child<QPushButton>(&login, "btn_Login")->click();
         QVERIFY(SettleRequests());
         QVERIFY(login.FbCloseAfterLogin);
         const QFileDevice::Permissions others =
@@ -237,10 +237,10 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("blocked/client.ini"));
         TfrmLogin login(t.services, nullptr, path);
         login.show();
-        login.edt_username->setText(QStringLiteral("alice"));
-        login.edt_password->setText(QStringLiteral("pw"));
+        Child<QLineEdit>(&login, "edt_username")->setText(QStringLiteral("alice"));
+        Child<QLineEdit>(&login, "edt_password")->setText(QStringLiteral("pw"));
         server.enqueueJson(LoginReply("alice", "pw"));
-        login.btn_Login->click();
+        Child<QPushButton>(&login, "btn_Login")->click();
         QVERIFY(SettleRequests());
         QCOMPARE(int(t.prompter.entries.size()), 1);
         QCOMPARE(t.prompter.last()->caption, QStringLiteral("错误"));
@@ -251,9 +251,9 @@ private slots:
         QCOMPARE(t.session.currentUser.Fid, 0); // not filled from the reply
 
         // Unticking the box lets the user in.
-        login.chk_Saveconfig->setChecked(false);
+        Child<QCheckBox>(&login, "chk_Saveconfig")->setChecked(false);
         server.enqueueJson(LoginReply("alice", "pw"));
-        login.btn_Login->click();
+        Child<QPushButton>(&login, "btn_Login")->click();
         QVERIFY(SettleRequests());
         QVERIFY(login.FbCloseAfterLogin);
         QCOMPARE(t.session.currentUser.Fid, 42);
@@ -267,11 +267,11 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("client.ini"));
         writeFile(path, "\xEF\xBB\xBF[LOGIN]\r\nUserName=张三\r\nUserPass=a\\b,c\r\n");
         TfrmLogin login(t.services, nullptr, path);
-        QCOMPARE(login.edt_username->text(), QStringLiteral("张三"));
-        QCOMPARE(login.edt_password->text(), QStringLiteral("a\\b,c"));
+        QCOMPARE(Child<QLineEdit>(&login, "edt_username")->text(), QStringLiteral("张三"));
+        QCOMPARE(Child<QLineEdit>(&login, "edt_password")->text(), QStringLiteral("a\\b,c"));
         login.show();
         server.enqueueJson(LoginReply("张三", "a\\b,c"));
-        login.btn_Login->click();
+        Child<QPushButton>(&login, "btn_Login")->click();
         QVERIFY(SettleRequests());
         QVERIFY(t.prompter.entries.empty());
         QVERIFY(login.FbCloseAfterLogin);
@@ -285,12 +285,12 @@ private slots:
         QTemporaryDir dir;
         TfrmLogin login(t.services, nullptr, dir.filePath(QStringLiteral("c.ini")));
         login.show();
-        login.edt_username->setText(QStringLiteral("alice"));
-        login.edt_password->setText(QStringLiteral("pw"));
+        Child<QLineEdit>(&login, "edt_username")->setText(QStringLiteral("alice"));
+        Child<QLineEdit>(&login, "edt_password")->setText(QStringLiteral("pw"));
         nlohmann::json reply = LoginReply("alice", "pw");
         reply.erase("accountbalance");
         server.enqueueJson(reply);
-        login.btn_Login->click();
+        Child<QPushButton>(&login, "btn_Login")->click();
         QVERIFY(SettleRequests());
         QCOMPARE(t.prompter.last()->caption, QStringLiteral("错误"));
         QVERIFY(t.prompter.lastText().contains(QStringLiteral("accountbalance")));

@@ -66,8 +66,9 @@ private slots:
         });
         main.FormShow();
 
-        QCOMPARE(main.lbl_Info->text(), text + QStringLiteral("您好，欢迎您来到Quorvane!"));
-        QVERIFY(!rendersMarkup(main.lbl_Info->textFormat(), main.lbl_Info->text()));
+        QCOMPARE(Child<QLabel>(&main, "lbl_Info")->text(), text + QStringLiteral("您好，欢迎您来到Quorvane!"));
+        QVERIFY(
+            !rendersMarkup(Child<QLabel>(&main, "lbl_Info")->textFormat(), Child<QLabel>(&main, "lbl_Info")->text()));
         QCOMPARE(main.statusText(2), QStringLiteral("当前登录账户：") + text);
         QCOMPARE(labelsRenderingMarkup(&main, text), QStringList());
         QCOMPARE(labelsRenderingMarkup(windows.frmWelcome.get(), text), QStringList());

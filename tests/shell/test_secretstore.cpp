@@ -46,11 +46,11 @@ void saveLogin(const QString& settingsPath, const QString& username, const QStri
     TestServices t(server.settings());
     TfrmLogin login(t.services, nullptr, settingsPath);
     login.show();
-    login.edt_username->setText(username);
-    login.edt_password->setText(password);
-    QVERIFY(login.chk_Saveconfig->isChecked());
+    Child<QLineEdit>(&login, "edt_username")->setText(username);
+    Child<QLineEdit>(&login, "edt_password")->setText(password);
+    QVERIFY(Child<QCheckBox>(&login, "chk_Saveconfig")->isChecked());
     server.enqueueJson(LoginReply(username.toStdString(), password.toStdString()));
-    login.btn_Login->click();
+    Child<QPushButton>(&login, "btn_Login")->click();
     QVERIFY(SettleRequests());
     QVERIFY(login.FbCloseAfterLogin); // a store that fails never stops the login
     QCOMPARE(t.prompter.entries.size(), std::size_t(0));
@@ -164,8 +164,10 @@ int showSavedLogin(const QString& settingsPath) {
     TestServices t;
     TfrmLogin login(t.services, nullptr, settingsPath);
     // Nothing saved at all shows as an empty password after the wait.
-    (void)QTest::qWaitFor([&] { return !login.edt_password->text().isEmpty(); }, 30000);
-    std::fputs(qPrintable(login.edt_username->text() + u'\n' + login.edt_password->text()), stdout);
+    (void)QTest::qWaitFor([&] { return !Child<QLineEdit>(&login, "edt_password")->text().isEmpty(); }, 30000);
+    std::fputs(qPrintable(Child<QLineEdit>(&login, "edt_username")->text() + u'\n' +
+                          Child<QLineEdit>(&login, "edt_password")->text()),
+               stdout);
     return 0;
 }
 

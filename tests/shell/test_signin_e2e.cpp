@@ -20,9 +20,9 @@ class TestSignInEndToEnd : public QObject {
     static bool login(const Services& services, const QString& settings, const QString& user, const QString& pass) {
         TfrmLogin dialog(services, nullptr, settings);
         dialog.show();
-        dialog.edt_username->setText(user);
-        dialog.edt_password->setText(pass);
-        dialog.btn_Login->click();
+        Child<QLineEdit>(&dialog, "edt_username")->setText(user);
+        Child<QLineEdit>(&dialog, "edt_password")->setText(pass);
+        Child<QPushButton>(&dialog, "btn_Login")->click();
         return SettleRequests() && dialog.FbCloseAfterLogin;
     }
 
