@@ -6,11 +6,14 @@
 // the top panel, which the screen builds, and the measures below.
 //
 // Usage (a screen whose whole area is the frame):
-//     m_frame = new ListFrame(services, this, this, m_rows,
-//                             {.top = pnl_Top, .listName = "lv_task", .bottomName = "pnl_Navigate",
-//                              .search = {.editName = "edt_TaskID", .labelName = "Label2"},
-//                              .paging = PagedListConfig{...}});
-//     connect(m_frame->searchButton(), &QPushButton::clicked, this, &Screen::btn_SearchClick);
+//     ListFrameLayout layout;
+//     layout.top = pnl_Top;
+//     layout.listName = "lv_task";
+//     layout.bottomName = "pnl_Navigate";
+//     layout.search.editName = "edt_TaskID";
+//     layout.paging = PagedListConfig{...};
+//     auto* frame = new ListFrame(services, this, this, m_rows, layout);
+//     connect(frame->searchButton(), &QPushButton::clicked, this, &Screen::btn_SearchClick);
 #include "widgets/ListView.h"
 #include "widgets/PagedList.h"
 

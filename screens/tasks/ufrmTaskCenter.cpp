@@ -225,7 +225,7 @@ RemoteCommand TfrmTaskCenter::search(const QString& taskId) {
             // The bar shows the search's totals; the page index stays, so paging returns to it.
             const int total = ReplyTotalNum(reply.object);
             FPagedList->CalculatePageInfo(total);
-            pnl_Navigation->showTotals(total, FPagedList->FTotalPageCount, FPagedList->FCurrentPageIndex);
+            FPagedList->showTotals(total, FPagedList->FTotalPageCount, FPagedList->FCurrentPageIndex);
             ReadTaskList(reply.object, trHallSearch, FServices.session.taskManager,
                          [this](const TTaskInfo& task) { addTaskRow(task, TaskRowSource::Search); });
         }};

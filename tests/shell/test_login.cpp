@@ -37,18 +37,18 @@ private slots:
         TestServices t;
         {
             TfrmLogin noFile(t.services, nullptr, dir.filePath(QStringLiteral("client.ini")));
-            QVERIFY(noFile.edt_username->text().isEmpty());
-            QVERIFY(noFile.edt_password->text().isEmpty());
-            QVERIFY(noFile.chk_Saveconfig->isChecked());
-            QCOMPARE(noFile.edt_password->echoMode(), QLineEdit::Password);
+            QVERIFY(Child<QLineEdit>(&noFile, "edt_username")->text().isEmpty());
+            QVERIFY(Child<QLineEdit>(&noFile, "edt_password")->text().isEmpty());
+            QVERIFY(Child<QCheckBox>(&noFile, "chk_Saveconfig")->isChecked());
+            QCOMPARE(Child<QLineEdit>(&noFile, "edt_password")->echoMode(), QLineEdit::Password);
             QCOMPARE(noFile.size(), QSize(381, 276));
             QCOMPARE(noFile.windowTitle(), QStringLiteral("欢迎登陆"));
         }
         const QString path = dir.filePath(QStringLiteral("saved.ini"));
         writeFile(path, "[login]\nusername=张三\nuserpass=pw1\n");
         TfrmLogin saved(t.services, nullptr, path);
-        QCOMPARE(saved.edt_username->text(), QStringLiteral("张三"));
-        QCOMPARE(saved.edt_password->text(), QStringLiteral("pw1"));
+        QCOMPARE(Child<QLineEdit>(&saved, "edt_username")->text(), QStringLiteral("张三"));
+        QCOMPARE(Child<QLineEdit>(&saved, "edt_password")->text(), QStringLiteral("pw1"));
     }
 
     void settingsFileSitsBesideTheExecutable() {

@@ -65,9 +65,9 @@ private slots:
         QCOMPARE(view.columnWidth(1), ListView::MaximumColumnWidth);
         QCOMPARE(view.columnWidth(2), 80);
         QVERIFY(view.widthCacheBytes() <= ListView::WidthCacheBytes);
-        // What a cell draws is bounded too; the record keeps the whole name.
+        // What a cell draws is bounded too; the model keeps the whole name.
         QCOMPARE(view.model()->index(0, 1).data().toString().size(), ListModel::DisplayedCharacters);
-        QCOMPARE(rows.record(0)->size(), NameLength);
+        QCOMPARE(rows.cellText(0, 1).size(), NameLength);
     }
 
     // The least widths come from the model's columns, also through a proxy; content widens them.
