@@ -209,7 +209,8 @@ void measureChannelRoundTrip(int samples) {
     QtPrompter prompter;
     DesktopLinkOpener links;
     SystemClock clock;
-    const Services services{prompter, links, clock, settings};
+    Session session;
+    const Services services{prompter, links, clock, settings, session};
     QWidget screen;
     RequestQueue requests(services, &screen);
     const Figures queued = measure(samples, [&] {

@@ -32,6 +32,19 @@
 namespace {
 const QString Password = QStringLiteral("demo123");
 
+// A page of 20 open tasks (of 40) whose publishers' names run to 50,000 characters.
+nlohmann::json longNamesPage() {
+    nlohmann::json tasks = nlohmann::json::array();
+    for (int row = 0; row < 20; ++row) {
+        nlohmann::json object = TaskJson(TaskFixture{QStringLiteral("L%1").arg(row), 0});
+        object["publisherusername"] = std::to_string(row) + std::string(50'000, 'm');
+        tasks.push_back(object);
+    }
+    nlohmann::json page = ListReply({}, 40);
+    page["msgbody"] = tasks;
+    return page;
+}
+
 int fail(const char* what, const QString& detail = QString()) {
     std::fprintf(stderr, "bench_hall: %s %s\n", what, qPrintable(detail));
     return 1;
@@ -50,17 +63,11 @@ int main(int argc, char** argv) {
     ScriptedServer scripted;
     std::optional<TestServices> services;
     if (longNames) {
-        // Every page: 20 open tasks whose publishers' names run to 50,000 characters, of 40 tasks.
-        nlohmann::json tasks = nlohmann::json::array();
-        for (int row = 0; row < 20; ++row) {
-            TaskFixture task{QStringLiteral("L%1").arg(row), 0};
-            nlohmann::json object = TaskJson(task);
-            object["publisherusername"] = std::to_string(row) + std::string(50'000, 'm');
-            tasks.push_back(object);
+        try {
+            scripted.setDefault(ScriptedReply::json(longNamesPage()));
+        } catch (const std::exception& error) {
+            return fail("the page could not be built:", QString::fromUtf8(error.what()));
         }
-        nlohmann::json page = ListReply({}, 40);
-        page["msgbody"] = tasks;
-        scripted.setDefault(ScriptedReply::json(page));
         services.emplace(scripted.settings(60'000));
         services->session.currentUser.Fusername = QStringLiteral("demo1");
         services->session.currentUser.Fuserpass = Password;

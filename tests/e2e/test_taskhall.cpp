@@ -74,10 +74,12 @@ private slots:
 
         // Categories: the 4-day task is listed under "4天任务", not under "2小时任务".
         button("btn_2hour")->click();
-        QTRY_COMPARE(rowOf(open, fourDays), -1);
+        QVERIFY(SettleRequests());
+        QCOMPARE(rowOf(open, fourDays), -1);
         QVERIFY(RowCount(open) > 0); // the demo's 2-hour tasks
         button("btn_4day")->click();
-        QTRY_COMPARE(rowOf(open, fourDays), 0);
+        QVERIFY(SettleRequests());
+        QCOMPARE(rowOf(open, fourDays), 0);
         QVERIFY(!anyError(t.prompter));
 
         // A search shows the masked buyer account of the publisher.
