@@ -3,17 +3,19 @@
 // First, the payload cipher (EncipherToHex and DecipherFromHex of a typical data list)
 // against the bare DES-ECB of the same bytes through OpenSSL's EVP interface, printing median and
 // 90th percentile per operation in microseconds and the ratio between the two.
-// Then one command through ExecRemoteProc, wait dialog included, against a bare libcurl
-// POST of the same body to the same loopback server.
+// Then one command as a screen sends it (a request of its queue: wait dialog shown and closed, the
+// reply delivered to the handler from the event loop), and through ExecRemoteProc's blocking form,
+// against a bare libcurl POST of the same body to the same loopback server.
 #include "remote/uCipher.h"
 #include "remote/uCommaText.h"
 #include "remote/uCommandCatalogue.h"
 #include "remote/uHttpClient.h"
 #include "remote/uReply.h"
 #include "tests/support/ScriptedServer.h"
-#include "widgets/ufrmWaitForProcessDone.h"
+#include "widgets/RequestQueue.h"
 
 #include <QApplication>
+#include <QWidget>
 #include <curl/curl.h>
 
 #include <QByteArray>
@@ -162,9 +164,11 @@ void measureCipher(int samples) {
                 (encipher.median + decipher.median) / (rawEncipher.median + rawDecipher.median));
 }
 
-// One command through ExecRemoteProc (head and data lists enciphered, POST on a worker thread,
-// wait dialog shown and closed, offscreen) against a bare libcurl POST of the same body to the same
-// loopback server, which answers every request at once with the same enciphered reply.
+// One command through a screen's request queue (head and data lists enciphered, POST on a worker
+// thread, wait dialog shown and closed offscreen, the reply parsed and handed to the handler from the
+// event loop) and through ExecRemoteProc (the same worker, waited for), against a bare libcurl POST
+// of the same body to the same loopback server, which answers every request at once with the same
+// enciphered reply.
 size_t discardBody(char*, size_t size, size_t count, void*) { return size * count; }
 
 void measureChannelRoundTrip(int samples) {
@@ -192,19 +196,38 @@ void measureChannelRoundTrip(int samples) {
         if (curl_easy_perform(curl) != CURLE_OK) throw std::runtime_error("bare POST failed");
         curl_easy_cleanup(curl);
     });
-    const Figures channel = measure(samples, [&] {
+    const Figures blocking = measure(samples, [&] {
         QStringList head = BuildHeadList(cmGetTaskCenterList);
         QByteArray reply;
         QString error;
-        if (!ExecRemoteProc(nullptr, &head, &data, &reply, error, 2, QStringLiteral("demo1"), QStringLiteral("demo123"),
-                            ShowWaitDialog, settings))
+        if (!ExecRemoteProc(&head, &data, &reply, error, 2, QStringLiteral("demo1"), QStringLiteral("demo123"),
+                            settings))
             throw std::runtime_error(error.toStdString());
         ParseReply(reply);
     });
+
+    QtPrompter prompter;
+    DesktopLinkOpener links;
+    SystemClock clock;
+    Session session;
+    const Services services{prompter, links, clock, settings, session};
+    QWidget screen;
+    RequestQueue requests(services, &screen);
+    const Figures queued = measure(samples, [&] {
+        bool handled = false;
+        requests.send(RemoteCommand{
+            cmGetTaskCenterList, {1, 0}, QStringLiteral("获取失败："), [&handled](const RemoteReply& reply) {
+                handled = reply.done();
+            }});
+        while (requests.isRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (!handled) throw std::runtime_error("the request's handler did not see its reply");
+    });
     std::printf("Channel round trip on loopback (%d batches of %d calls):\n", samples, BatchSize);
     print("bare libcurl POST", bare);
-    print("ExecRemoteProc + ParseReply (wait dialog)", channel);
-    std::printf("  difference of the medians: %.0f us\n", channel.median - bare.median);
+    print("request of a screen (wait dialog, handler)", queued);
+    print("ExecRemoteProc + ParseReply (blocking)", blocking);
+    std::printf("  difference of the medians to the bare POST: request %.0f us, ExecRemoteProc %.0f us\n",
+                queued.median - bare.median, blocking.median - bare.median);
 }
 
 } // namespace

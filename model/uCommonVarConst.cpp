@@ -75,11 +75,6 @@ constexpr MemberReader<TSubUserInfo> SubUserMembers[] = {
 
 } // namespace
 
-TUserInfo& CurrentUser() {
-    static TUserInfo user;
-    return user;
-}
-
 void FillUserInfoFromLoginReply(TUserInfo& user, const ReplyObject& reply) {
     user.Clear();
     ReadMembers<TUserInfo>(reply, LoginMembers, user);

@@ -42,9 +42,6 @@ struct TUserInfo {
     void Clear() { *this = TUserInfo{}; }
 };
 
-// The one current-user record of the process (user-interface thread only). Empty until login.
-TUserInfo& CurrentUser();
-
 // Fills `user` from a successful login reply: clears it, reads the top-level members "id",
 // "username", "userpass", "regstertime", "qq", "shopkeeperusername", "taobaoxiaohao",
 // "accountbalance", "alipayusername", "alipayaccount", "inviteuserid", "inviteaccountbalance",

@@ -5,8 +5,6 @@
 #include <array>
 #include <span>
 
-TTaskManagerClass TaskManager;
-
 // ---- Store -------------------------------------------------------------------------------------
 
 PTaskInfo TTaskManagerClass::Add(TaskDictionary dictionary, std::unique_ptr<TTaskInfo> task) {

@@ -51,9 +51,6 @@ private:
     TDictionary FdtPublishedTaskInfo;
 };
 
-// The process-wide store of the task screens.
-extern TTaskManagerClass TaskManager;
-
 // The six readers of task list and search replies; each reads its own groups of members and files
 // the records in its screen's dictionary.
 enum TaskReader {

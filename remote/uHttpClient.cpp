@@ -4,14 +4,15 @@
 #include "remote/uCipher.h"
 #include "remote/uCommaText.h"
 
-#include <memory>
+#include <QMetaObject>
+#include <atomic>
+#include <functional>
+#include <mutex>
 #include <string>
-#include <thread>
 
-namespace {
-
-// Everything the worker touches; the user-interface thread reads it only after joining the worker.
-struct CallRecord {
+// Everything the worker touches. The user-interface thread reads the results only once the worker
+// has posted its completion (or been joined); the cancel flag and the running transfer are shared.
+struct ChannelRecord {
     std::string hostUrl;
     std::string body;   // head=<hex>[&data=<hex>]
     std::string caFile; // empty: the system's CAs
@@ -21,15 +22,22 @@ struct CallRecord {
     std::string statusLine;
     bool success = false;
     QString errorText;
+
+    std::atomic<bool> cancelled{false};
+    std::mutex transferMutex;
+    const CurlLibrary* api = nullptr;
+    CURLM* transfer = nullptr; // under transferMutex: the running transfer, woken by a cancel
 };
 
+namespace {
+
 size_t writeBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<CallRecord*>(user)->response.append(data, size * count);
+    static_cast<ChannelRecord*>(user)->response.append(data, size * count);
     return size * count;
 }
 
 size_t writeHeader(char* data, size_t size, size_t count, void* user) {
-    auto* record = static_cast<CallRecord*>(user);
+    auto* record = static_cast<ChannelRecord*>(user);
     std::string line(data, size * count);
     if (line.rfind("HTTP/", 0) == 0) { // the status line (a later one replaces an interim 1xx)
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
@@ -39,7 +47,7 @@ size_t writeHeader(char* data, size_t size, size_t count, void* user) {
 }
 
 QString describeFailure(const CurlLibrary& api, CURLcode code, CURL* curl, const char* detail,
-                        const CallRecord& record) {
+                        const ChannelRecord& record) {
     const QString reason = QString::fromUtf8(*detail ? detail : api.easy_strerror(code));
     switch (code) {
     case CURLE_OPERATION_TIMEDOUT: {
@@ -59,8 +67,42 @@ QString describeFailure(const CurlLibrary& api, CURLcode code, CURL* curl, const
     }
 }
 
+// Runs the transfer until it ends or the call is cancelled; the transfer's result, or
+// CURLE_ABORTED_BY_CALLBACK for a cancelled one.
+CURLcode perform(const CurlLibrary& api, CURL* curl, ChannelRecord& record) {
+    CURLM* multi = api.multi_init();
+    if (!multi) return CURLE_OUT_OF_MEMORY;
+    api.multi_add_handle(multi, curl);
+    {
+        const std::lock_guard lock(record.transferMutex);
+        record.transfer = multi;
+    }
+    CURLcode code = CURLE_ABORTED_BY_CALLBACK;
+    while (!record.cancelled) {
+        int running = 0;
+        if (api.multi_perform(multi, &running) != CURLM_OK) {
+            code = CURLE_SEND_ERROR;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            while (const CURLMsg* message = api.multi_info_read(multi, &left))
+                if (message->msg == CURLMSG_DONE) code = message->data.result;
+            break;
+        }
+        api.multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    {
+        const std::lock_guard lock(record.transferMutex);
+        record.transfer = nullptr;
+    }
+    api.multi_remove_handle(multi, curl);
+    api.multi_cleanup(multi);
+    return record.cancelled ? CURLE_ABORTED_BY_CALLBACK : code;
+}
+
 // The worker's whole exchange: one new easy handle, nothing shared with other calls.
-void runExchange(const CurlLibrary& api, CallRecord& record) {
+void runExchange(const CurlLibrary& api, ChannelRecord& record) {
     CURL* curl = api.easy_init();
     if (!curl) {
         record.errorText = QStringLiteral("无法创建网络连接");
@@ -87,8 +129,11 @@ void runExchange(const CurlLibrary& api, CallRecord& record) {
     api.easy_setopt(curl, CURLOPT_HEADERDATA, &record);
     api.easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
 
-    const CURLcode code = api.easy_perform(curl);
-    if (code != CURLE_OK) {
+    const CURLcode code = perform(api, curl, record);
+    if (record.cancelled) {
+        record.response.clear();
+        record.errorText = QStringLiteral("命令已取消");
+    } else if (code != CURLE_OK) {
         record.response.clear();
         record.errorText = describeFailure(api, code, curl, detail, record);
     } else {
@@ -116,9 +161,81 @@ QString HostUrl(const ChannelSettings& settings) {
     return QStringLiteral("%1://%2:%3/").arg(settings.scheme, settings.host).arg(settings.port);
 }
 
-bool ExecRemoteProc(QWidget* owner, QStringList* head, const QStringList* data, QByteArray* response,
-                    QString& errorText, int clientType, const QString& userName, const QString& password,
-                    const ChannelWait& wait, const ChannelSettings& settings) {
+namespace {
+
+// The call's record: the head completed with the credentials, both lists enciphered.
+std::shared_ptr<ChannelRecord> makeRecord(QStringList& head, const QStringList& data, int clientType,
+                                          const QString& userName, const QString& password,
+                                          const ChannelSettings& settings) {
+    head.append(QStringLiteral("%1=%2").arg(QStringLiteral("head_clienttype")).arg(clientType));
+    head.append(QStringLiteral("head_username=") + userName);
+    head.append(QStringLiteral("head_password=") + password);
+
+    auto record = std::make_shared<ChannelRecord>();
+    record->body = "head=" + EncipherToHex(CommaText(head), ChannelKey).toStdString();
+    if (!data.isEmpty()) record->body += "&data=" + EncipherToHex(CommaText(data), ChannelKey).toStdString();
+    record->hostUrl = HostUrl(settings).toStdString();
+    record->caFile = settings.caFile.toStdString();
+    record->connectTimeoutMs = settings.connectTimeoutMs;
+    record->totalTimeoutMs = settings.totalTimeoutMs;
+    return record;
+}
+
+// The worker of one call; `done` is its last act.
+std::thread startWorker(const CurlLibrary& api, std::shared_ptr<ChannelRecord> record, std::function<void()> done) {
+    record->api = &api;
+    return std::thread([&api, record = std::move(record), done = std::move(done)] {
+        runExchange(api, *record);
+        if (done) done();
+    });
+}
+
+void cancelTransfer(ChannelRecord& record) {
+    const std::lock_guard lock(record.transferMutex);
+    record.cancelled = true;
+    if (record.transfer) record.api->multi_wakeup(record.transfer);
+}
+
+} // namespace
+
+ChannelCall::ChannelCall(QStringList head, const QStringList& data, int clientType, const QString& userName,
+                         const QString& password, const ChannelSettings& settings, QObject* parent)
+    : QObject(parent), m_record(makeRecord(head, data, clientType, userName, password, settings)) {
+    QString failure;
+    const CurlLibrary* curl = LoadCurlLibrary(failure);
+    if (!curl) {
+        m_record->errorText = failure;
+        QMetaObject::invokeMethod(this, &ChannelCall::complete, Qt::QueuedConnection);
+        return;
+    }
+    // The worker posts to this object, which outlives it: the destructor waits for the worker.
+    m_worker = startWorker(*curl, m_record,
+                           [this] { QMetaObject::invokeMethod(this, &ChannelCall::complete, Qt::QueuedConnection); });
+}
+
+ChannelCall::~ChannelCall() {
+    cancel();
+    if (m_worker.joinable()) m_worker.join();
+}
+
+void ChannelCall::cancel() {
+    if (m_finished || m_cancelled) return;
+    m_cancelled = true;
+    cancelTransfer(*m_record);
+}
+
+void ChannelCall::complete() {
+    if (m_cancelled || m_finished) return;
+    if (m_worker.joinable()) m_worker.join(); // its completion was its last act
+    m_outcome.success = m_record->success;
+    m_outcome.response = QByteArray::fromStdString(m_record->response);
+    m_outcome.errorText = m_record->errorText;
+    m_finished = true;
+    emit finished();
+}
+
+bool ExecRemoteProc(QStringList* head, const QStringList* data, QByteArray* response, QString& errorText,
+                    int clientType, const QString& userName, const QString& password, const ChannelSettings& settings) {
     errorText.clear();
     if (!head) {
         errorText = QStringLiteral("请求头部参数未指定！");
@@ -135,36 +252,10 @@ bool ExecRemoteProc(QWidget* owner, QStringList* head, const QStringList* data, 
     const CurlLibrary* curl = LoadCurlLibrary(errorText);
     if (!curl) return false;
 
-    head->append(QStringLiteral("%1=%2").arg(QStringLiteral("head_clienttype")).arg(clientType));
-    head->append(QStringLiteral("head_username=") + userName);
-    head->append(QStringLiteral("head_password=") + password);
-
-    auto record = std::make_shared<CallRecord>();
-    record->body = "head=" + EncipherToHex(CommaText(*head), ChannelKey).toStdString();
-    if (!data->isEmpty()) record->body += "&data=" + EncipherToHex(CommaText(*data), ChannelKey).toStdString();
-    record->hostUrl = HostUrl(settings).toStdString();
-    record->caFile = settings.caFile.toStdString();
-    record->connectTimeoutMs = settings.connectTimeoutMs;
-    record->totalTimeoutMs = settings.totalTimeoutMs;
-    record->success = false;
-
-    std::thread worker;
-    if (wait) {
-        wait(owner, [&worker, curl, record](std::function<void()> finished) {
-            if (worker.joinable()) return; // one worker per call
-            worker = std::thread([curl, record, finished = std::move(finished)] {
-                runExchange(*curl, *record);
-                finished();
-            });
-        });
-        if (worker.joinable())
-            worker.join();
-        else
-            record->errorText = QStringLiteral("命令没有执行");
-    } else {
-        worker = std::thread([curl, record] { runExchange(*curl, *record); });
-        worker.join();
-    }
+    const std::shared_ptr<ChannelRecord> record = makeRecord(*head, *data, clientType, userName, password, settings);
+    // The caller waits for the worker itself: no event loop runs.
+    std::thread worker = startWorker(*curl, record, {});
+    worker.join();
 
     response->append(QByteArray::fromStdString(record->response));
     errorText = record->errorText;

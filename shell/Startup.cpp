@@ -1,6 +1,5 @@
 #include "shell/Startup.h"
 
-#include "model/uTaskManagerClass.h"
 #include "screens/account/ufrmOptLog.h"
 #include "screens/account/ufrmTradeLog.h"
 #include "screens/account/ufrmWelcome.h"
@@ -57,7 +56,7 @@ LongLivedWindows::LongLivedWindows(const Services& services, SingleInstance& ins
     frmMain = std::make_unique<TfrmMain>(services, instance);
     frmHandledTaskManager = std::make_unique<TfrmHandledTaskManager>(services);
     frmPublishedTaskManager = std::make_unique<TfrmPublishedTaskManager>(services);
-    frmWaitForProcessDone = std::make_unique<TfrmWaitForProcessDone>(nullptr, std::function<void()>(), QString());
+    frmWaitForProcessDone = std::make_unique<TfrmWaitForProcessDone>(nullptr, QString());
     frmNotice = std::make_unique<TfrmNotice>(frmMain.get());
     frmOptLog = std::make_unique<TfrmOptLog>(services);
     frmTradeLog = std::make_unique<TfrmTradeLog>(services);
@@ -83,7 +82,6 @@ LongLivedWindows::~LongLivedWindows() {
 }
 
 int RunClient(int argc, char** argv, const std::function<void(QApplication&)>& started) {
-    // The task store is a process-wide object (TaskManager), created before this runs.
     SingleInstance instance;
     // The program paints in its own theme (style sheet, font): the style's own pictures, not the
     // desktop's icon theme, whose lookup through the theme folders cost more at start-up than
@@ -113,7 +111,9 @@ int RunClient(int argc, char** argv, const std::function<void(QApplication&)>& s
     QtPrompter prompter;
     DesktopLinkOpener links;
     SystemClock clock;
-    const Services services{prompter, links, clock, ChannelSettings()};
+    // The signed-in session: the profile and the task store, one of each for the process.
+    Session session;
+    const Services services{prompter, links, clock, ChannelSettings(), session};
 
     // The login dialog is the first window on the screen, and the only one built before it: the
     // long-lived windows are built right after its first painting, while it waits for the user,

@@ -5,6 +5,7 @@
 #include "model/uVarConst.h"
 #include "shell/ufrmUserRegister.h"
 #include "widgets/ClickLabel.h"
+#include "widgets/RequestQueue.h"
 #include "widgets/udmResource.h"
 
 #include <QCheckBox>
@@ -39,7 +40,7 @@ void MovePasswordToStore(const SettingsFile& settings, const SecretStore& secret
 TfrmLogin::TfrmLogin(const Services& services, QWidget* parent, const QString& settingsPath)
     : QDialog(parent), FServices(services),
       FSettings(settingsPath.isEmpty() ? DefaultSettingsFile() : SettingsFile(settingsPath)),
-      FExitAction([] { std::_Exit(0); }) {
+      FExitAction([] { std::_Exit(0); }), m_requests(new RequestQueue(services, this)) {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("欢迎登陆"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -150,29 +151,29 @@ void TfrmLogin::login() {
         edt_password->setFocus();
         return;
     }
-    TUserInfo& user = CurrentUser();
+    TUserInfo& user = FServices.session.currentUser;
     user.Clear();
     user.Fusername = username;
     user.Fuserpass = userpass;
 
-    const std::optional<RemoteReply> reply =
-        SendCommand(FServices, this, cmLogin, {}, QStringLiteral("登陆失败，请稍后再试！"));
-    if (!reply) return;
-    if (!reply->done()) {
-        ShowRefusal(FServices.prompter, this, QStringLiteral("登陆失败:"), RequireReturnMsg(reply->msg),
-                    MessageIcon::Error);
-        return;
-    }
-    if (chk_Saveconfig->isChecked()) {
-        const QString failure = saveLogin(username, userpass);
-        if (!failure.isEmpty()) {
-            ShowGeneralError(FServices.prompter, this, failure);
-            return;
-        }
-    }
-    FillUserInfoFromLoginReply(user, reply->object);
-    FbCloseAfterLogin = true;
-    accept();
+    m_requests->send(
+        {cmLogin, {}, QStringLiteral("登陆失败，请稍后再试！"), [this, username, userpass](const RemoteReply& reply) {
+             if (!reply.done()) {
+                 ShowRefusal(FServices.prompter, this, QStringLiteral("登陆失败:"), RequireReturnMsg(reply.msg),
+                             MessageIcon::Error);
+                 return;
+             }
+             if (chk_Saveconfig->isChecked()) {
+                 const QString failure = saveLogin(username, userpass);
+                 if (!failure.isEmpty()) {
+                     ShowGeneralError(FServices.prompter, this, failure);
+                     return;
+                 }
+             }
+             FillUserInfoFromLoginReply(FServices.session.currentUser, reply.object);
+             FbCloseAfterLogin = true;
+             accept();
+         }});
 }
 
 QString TfrmLogin::saveLogin(const QString& username, const QString& userpass) {

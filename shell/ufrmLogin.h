@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class ClickLabel;
+class RequestQueue;
 
 class TfrmLogin : public QDialog {
     Q_OBJECT
@@ -35,6 +36,14 @@ public:
 
     bool FbCloseAfterLogin = false;
 
+public slots:
+    void btn_LoginClick();
+    void lbl_userregisterClick();
+    // Closing by the frame, Esc or the system menu comes here.
+    void reject() override;
+
+private:
+    // The dialog's controls, found by their object names from outside.
     ClickLabel* Image1;
     QGroupBox* grp_Login;
     QLabel* Label1;
@@ -47,13 +56,6 @@ public:
     QPushButton* btn_Login;
     ClickLabel* lbl_userregister;
 
-public slots:
-    void btn_LoginClick();
-    void lbl_userregisterClick();
-    // Closing by the frame, Esc or the system menu comes here.
-    void reject() override;
-
-private:
     void login();
     // Saves the login as "保存登录信息" asks and starts moving the password into the secret store.
     // Returns an empty text, or a description of why the settings file could not be written.
@@ -63,4 +65,5 @@ private:
     SettingsFile FSettings;
     SecretStore m_secrets;
     std::function<void()> FExitAction;
+    RequestQueue* m_requests;
 };

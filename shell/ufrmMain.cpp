@@ -21,6 +21,7 @@
 #include "shell/ufrmNotice.h"
 #include "widgets/CategoryPanel.h"
 #include "widgets/ClickLabel.h"
+#include "widgets/RequestQueue.h"
 #include "widgets/udmResource.h"
 
 #include <QAction>
@@ -71,6 +72,7 @@ TfrmMain::TfrmMain(const Services& services, SingleInstance& instance, QWidget* 
     resize(1033, 649);
 
     FLoginRunner = [this] { TfrmLogin::Run(FServices, this); };
+    m_requests = new RequestQueue(FServices, this);
     FQuitAction = [] { QCoreApplication::exit(0); };
 
     auto* central = new QWidget(this);
@@ -335,7 +337,7 @@ void TfrmMain::setScreens(const TScreens& screens) {
 QString TfrmMain::statusText(int panel) const { return FStatusPanels.at(size_t(panel))->text(); }
 
 void TfrmMain::setLoginStatus() {
-    FStatusPanels[2]->setText(QStringLiteral("当前登录账户：") + IsolateText(CurrentUser().Fusername));
+    FStatusPanels[2]->setText(QStringLiteral("当前登录账户：") + IsolateText(FServices.session.currentUser.Fusername));
 }
 
 void TfrmMain::FormShow() {
@@ -343,7 +345,8 @@ void TfrmMain::FormShow() {
     FLoginRunner();
     FFirstShow = false;
     FCurrentForm = nullptr;
-    lbl_Info->setText(QStringLiteral("%1您好，欢迎您来到%2!").arg(IsolateText(CurrentUser().Fusername), ProductName));
+    lbl_Info->setText(QStringLiteral("%1您好，欢迎您来到%2!")
+                          .arg(IsolateText(FServices.session.currentUser.Fusername), ProductName));
     setLoginStatus();
     tmr_Notice->start();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -417,9 +420,13 @@ void TfrmMain::OnWM_ExitApp() {
         return;
     }
     FExiting = true;
-    SendCommandIgnoringReply(FServices, this, cmLogout);
-    FInstance.release();
-    FQuitAction();
+    // Every call still out ends first: nothing of it is applied, no worker outlives the program.
+    RequestQueue::cancelAll();
+    // The logout's outcome is not looked at: whatever comes of it, the program ends.
+    m_requests->send(RemoteCommand{cmLogout, {}, {}, {}, [this] {
+                                       FInstance.release();
+                                       FQuitAction();
+                                   }});
 }
 
 void TfrmMain::keepRunningOutOfSight() {

@@ -16,6 +16,7 @@ class QPushButton;
 class QSystemTrayIcon;
 class QTimer;
 class CategoryPanel;
+class RequestQueue;
 class ClickLabel;
 class SingleInstance;
 class TfrmAbout;
@@ -61,6 +62,30 @@ public:
     // True until the first showing has run the login.
     bool FFirstShow = true;
 
+public slots:
+    // The first showing: login, then the window maximised with the welcome screen.
+    void FormShow();
+    void OnWM_ShowMainForm();
+    void OnWM_ExitApp();
+    void tmr_NoticeTimer();
+    void btn_IndexClick();
+    void btn_HandledTaskClick();
+    void btn_PublishedTaskClick();
+    void btn_TaskCenterClick();
+    void btn_OptLogClick();
+    void btn_TradeLogClick();
+    void btn_publishtaskClick();
+    void btn_UserCenterClick();
+    void btn_ModifyPassClick();
+    void btn_RechargeClick();
+    void btn_WithdrawClick();
+    void btn_SubUserClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The window's controls, found by their object names from outside.
     ClickLabel* img_Logo;
     QLabel* Label1;
     ClickLabel* img_pingtaiQQ;
@@ -93,29 +118,6 @@ public:
     QSystemTrayIcon* TrayIcon1;
     QTimer* tmr_Notice;
 
-public slots:
-    // The first showing: login, then the window maximised with the welcome screen.
-    void FormShow();
-    void OnWM_ShowMainForm();
-    void OnWM_ExitApp();
-    void tmr_NoticeTimer();
-    void btn_IndexClick();
-    void btn_HandledTaskClick();
-    void btn_PublishedTaskClick();
-    void btn_TaskCenterClick();
-    void btn_OptLogClick();
-    void btn_TradeLogClick();
-    void btn_publishtaskClick();
-    void btn_UserCenterClick();
-    void btn_ModifyPassClick();
-    void btn_RechargeClick();
-    void btn_WithdrawClick();
-    void btn_SubUserClick();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
     QWidget* buildTopBar(QWidget* parent);
     void buildNavigator(QWidget* parent);
     void buildActions();
@@ -136,4 +138,5 @@ private:
     bool FExiting = false;
     bool m_askingToExit = false; // the "退出程序" question is up
     std::function<bool()> m_trayAvailable;
+    RequestQueue* m_requests = nullptr; // the logout's
 };

@@ -2,6 +2,7 @@
 
 #include "model/uAccountInput.h"
 #include "model/uCommonVarConst.h"
+#include "widgets/RequestQueue.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -36,7 +37,7 @@ QLineEdit* addRow(QWidget* parent, QLabel*& label, const QString& labelName, con
 } // namespace
 
 TfrmModifyUserPass::TfrmModifyUserPass(const Services& services, QWidget* parent)
-    : QDialog(parent), FServices(services) {
+    : QDialog(parent), FServices(services), m_requests(new RequestQueue(services, this)) {
     setObjectName(QStringLiteral("frmModifyUserPass"));
     setWindowTitle(QStringLiteral("修改登录密码"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -80,18 +81,20 @@ void TfrmModifyUserPass::modifyPass() {
         ShowHint(FServices.prompter, this, QStringLiteral("两次输入的新密码不同，请重新输入！"));
         return;
     }
-    if (!SameTextAsciiCase(oldPass, CurrentUser().Fuserpass)) {
+    if (!SameTextAsciiCase(oldPass, FServices.session.currentUser.Fuserpass)) {
         ShowHint(FServices.prompter, this, QStringLiteral("你输入原登录密码不正确，请重新输入！"));
         return;
     }
-    const std::optional<RemoteReply> reply =
-        SendCommand(FServices, this, cmModifyPassword, {newPass}, QStringLiteral("修改登陆密码失败，请稍后再试！"));
-    if (!reply) return;
-    if (reply->code == 1) {
-        CurrentUser().Fuserpass = newPass;
-        ShowHint(FServices.prompter, this, QStringLiteral("恭喜，修改登陆密码成功！"));
-    } else if (reply->code == 0) {
-        ShowRefusal(FServices.prompter, this, QStringLiteral("修改登陆密码失败"), RequireReturnMsg(reply->msg),
-                    MessageIcon::Information);
-    }
+    m_requests->send({cmModifyPassword,
+                      {newPass},
+                      QStringLiteral("修改登陆密码失败，请稍后再试！"),
+                      [this, newPass](const RemoteReply& reply) {
+                          if (reply.code == 1) {
+                              FServices.session.currentUser.Fuserpass = newPass;
+                              ShowHint(FServices.prompter, this, QStringLiteral("恭喜，修改登陆密码成功！"));
+                          } else if (reply.code == 0) {
+                              ShowRefusal(FServices.prompter, this, QStringLiteral("修改登陆密码失败"),
+                                          RequireReturnMsg(reply.msg), MessageIcon::Information);
+                          }
+                      }});
 }

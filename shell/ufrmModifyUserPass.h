@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class RequestQueue;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -35,4 +36,5 @@ private:
     void modifyPass();
 
     const Services& FServices;
+    RequestQueue* m_requests;
 };

@@ -3,6 +3,7 @@
 #include "model/uAccountInput.h"
 #include "model/uVarConst.h"
 #include "widgets/ClickLabel.h"
+#include "widgets/RequestQueue.h"
 #include "widgets/udmResource.h"
 
 #include <QGroupBox>
@@ -27,7 +28,8 @@ QLineEdit* addRow(QWidget* parent, QLabel*& label, const QString& labelName, con
 }
 } // namespace
 
-TfrmUserRegister::TfrmUserRegister(const Services& services, QWidget* parent) : QDialog(parent), FServices(services) {
+TfrmUserRegister::TfrmUserRegister(const Services& services, QWidget* parent)
+    : QDialog(parent), FServices(services), m_requests(new RequestQueue(services, this)) {
     setObjectName(QStringLiteral("frmUserRegister"));
     setWindowTitle(QStringLiteral("用户注册"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -133,16 +135,17 @@ void TfrmUserRegister::signUp() {
             return;
         }
     }
-    const std::optional<RemoteReply> reply =
-        SendCommand(FServices, this, cmRegister, {username, userpass, qq, shopkeeper, xiaohao, inviter},
-                    QStringLiteral("账户注册失败，请稍后再试！"));
-    if (!reply) return;
-    if (reply->code == 1) {
-        ShowHint(FServices.prompter, this, QStringLiteral("恭喜，账户注册成功！"));
-        emit registered(username, userpass);
-        accept();
-    } else if (reply->code == 0) {
-        ShowRefusal(FServices.prompter, this, QStringLiteral("账户注册失败，原因"), RequireReturnMsg(reply->msg),
-                    MessageIcon::Information);
-    }
+    m_requests->send({cmRegister,
+                      {username, userpass, qq, shopkeeper, xiaohao, inviter},
+                      QStringLiteral("账户注册失败，请稍后再试！"),
+                      [this, username, userpass](const RemoteReply& reply) {
+                          if (reply.code == 1) {
+                              ShowHint(FServices.prompter, this, QStringLiteral("恭喜，账户注册成功！"));
+                              emit registered(username, userpass);
+                              accept();
+                          } else if (reply.code == 0) {
+                              ShowRefusal(FServices.prompter, this, QStringLiteral("账户注册失败，原因"),
+                                          RequireReturnMsg(reply.msg), MessageIcon::Information);
+                          }
+                      }});
 }

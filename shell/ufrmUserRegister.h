@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class RequestQueue;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -55,4 +56,5 @@ private:
     void signUp();
 
     const Services& FServices;
+    RequestQueue* m_requests;
 };

@@ -24,7 +24,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
     const int column = index.column();
     switch (role) {
-    case Qt::DisplayRole: return cellText(index.row(), column);
+    case Qt::DisplayRole: return cellText(index.row(), column).left(DisplayedCharacters);
     case IdRole: return idOf(index.row());
     case Qt::TextAlignmentRole: return int(m_columns.at(column).alignment.toInt());
     case Qt::DecorationRole: return m_icons.at(column).isNull() ? QVariant() : QVariant(m_icons.at(column));
@@ -47,6 +47,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
 QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size()) return {};
     if (role == Qt::DisplayRole) return m_columns.at(section).caption;
+    if (role == LeastWidthRole) return m_columns.at(section).width;
     return {};
 }
 

@@ -25,6 +25,11 @@ class ListModel : public QAbstractTableModel {
 public:
     // The id of a row's record (a task id; empty for records without one), in every column.
     static constexpr int IdRole = Qt::UserRole;
+    // Of the horizontal header: the column's least width (ListColumn::width), which a view keeps.
+    static constexpr int LeastWidthRole = Qt::UserRole + 1;
+    // A cell shows at most this many characters of its text: more than the widest column can show,
+    // and little enough that no text from a reply makes drawing a row slow.
+    static constexpr qsizetype DisplayedCharacters = 1024;
 
     explicit ListModel(QList<ListColumn> columns, QObject* parent = nullptr);
 

@@ -4,9 +4,11 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtMath>
+#include <optional>
 
 ListView::ListView(const QString& objectName, QWidget* parent) : QTableView(parent) {
     setObjectName(objectName);
@@ -25,18 +27,23 @@ ListView::ListView(const QString& objectName, QWidget* parent) : QTableView(pare
     horizontalHeader()->setStretchLastSection(false);
 }
 
-void ListView::setColumns(const QList<ListColumn>& columns) {
+void ListView::readLeastWidths() {
     m_leastWidths.clear();
-    for (int i = 0; i < columns.size(); ++i) {
-        m_leastWidths.append(columns[i].width);
-        setColumnWidth(i, columns[i].width);
-    }
+    if (!model()) return;
+    for (int column = 0; column < model()->columnCount(); ++column)
+        m_leastWidths.append(model()->headerData(column, Qt::Horizontal, ListModel::LeastWidthRole).toInt());
 }
 
 void ListView::setModel(QAbstractItemModel* model) {
     if (QAbstractItemModel* old = this->model()) disconnect(old, nullptr, this, nullptr);
     QTableView::setModel(model);
+    readLeastWidths();
+    for (int column = 0; column < m_leastWidths.size(); ++column)
+        if (m_leastWidths[column] > 0) setColumnWidth(column, m_leastWidths[column]);
     if (!model) return;
+    connect(model, &QAbstractItemModel::headerDataChanged, this, &ListView::readLeastWidths);
+    // A proxy given its source later comes with its columns then.
+    connect(model, &QAbstractItemModel::modelReset, this, &ListView::readLeastWidths);
     connect(model, &QAbstractItemModel::rowsInserted, this, &ListView::scheduleFit);
     connect(model, &QAbstractItemModel::modelReset, this, &ListView::scheduleFit);
     connect(model, &QAbstractItemModel::layoutChanged, this, &ListView::scheduleFit);
@@ -44,7 +51,10 @@ void ListView::setModel(QAbstractItemModel* model) {
 }
 
 void ListView::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange) m_textWidths.clear();
+    if (event->type() == QEvent::FontChange) {
+        m_textWidths.clear();
+        m_textWidthBytes = 0;
+    }
     QTableView::changeEvent(event);
 }
 
@@ -92,17 +102,34 @@ void ListView::fitToContents() {
     for (int column = 0; column < columns; ++column) {
         const ContentWidth content = contentWidth(column);
         severalLines = severalLines || content.severalLines;
-        setColumnWidth(column, qMax(m_leastWidths.value(column), content.width));
+        const int least = m_leastWidths.value(column);
+        setColumnWidth(column, qMax(least, qMin(content.width, MaximumColumnWidth)));
     }
     // Rows of one line keep the default height.
     if (m_rowsFitContent && severalLines) resizeRowsToContents();
 }
 
+int ListView::textWidth(int column, const QString& text, const QFontMetricsF& metrics) const {
+    // Only a prefix is measured: it is wider than any column may be.
+    const QString measured = text.left(MeasuredCharacters);
+    const TextKey key{column, measured};
+    auto known = m_textWidths.constFind(key);
+    if (known != m_textWidths.cend()) return *known;
+    // An entry costs its text and the hash's own share.
+    const qsizetype entryBytes = measured.size() * qsizetype(sizeof(QChar)) + 64;
+    if (m_textWidthBytes + entryBytes > WidthCacheBytes) {
+        m_textWidths.clear();
+        m_textWidthBytes = 0;
+    }
+    m_textWidthBytes += entryBytes;
+    return *m_textWidths.insert(key, qCeil(metrics.horizontalAdvance(measured)));
+}
+
 // What sizeHintForColumn gives, for much less: the delegate lays out every cell's text to measure
 // it, while all that varies between the cells of a column is the text. So the rest (margins, the
-// picture, the grid line) is measured once with the delegate, and each text by its advance in the
-// column's font, remembered for the texts that come again (states, names, the "操作" hint); a cell
-// of several lines is measured by the delegate.
+// picture, the grid line) is measured once with the delegate on a short cell, and each text by its
+// advance in the column's font, remembered for the texts that come again (states, names, the "操作"
+// hint); a short cell of several lines is measured by the delegate, a long one line by line.
 ListView::ContentWidth ListView::contentWidth(int column) const {
     const QAbstractItemModel* model = this->model();
     const int rows = model->rowCount();
@@ -111,30 +138,37 @@ ListView::ContentWidth ListView::contentWidth(int column) const {
     const auto delegateWidth = [&](const QModelIndex& index) {
         return itemDelegateForIndex(index)->sizeHint(option, index).width();
     };
-    std::optional<QFontMetricsF> metrics;
-    int frame = 0;
+    QList<QString> texts;
+    texts.reserve(rows);
+    for (int row = 0; row < rows; ++row) texts.append(model->index(row, column).data().toString());
+    if (rows == 0) return {0, false};
+
+    const QVariant font = model->index(0, column).data(Qt::FontRole);
+    const QFontMetricsF metrics(font.isValid() ? qvariant_cast<QFont>(font).resolve(this->font()) : this->font());
+    // The frame: what the delegate adds to a text of one line.
+    std::optional<int> frame;
+    for (int row = 0; row < rows && !frame; ++row) {
+        const QString& text = texts[row];
+        if (text.size() <= MeasuredCharacters && !text.contains(u'\n'))
+            frame = delegateWidth(model->index(row, column)) - qCeil(metrics.horizontalAdvance(text));
+    }
+    if (!frame) frame = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+
     int widest = 0;
     bool severalLines = false;
     for (int row = 0; row < rows; ++row) {
-        const QModelIndex index = model->index(row, column);
-        const QString text = index.data().toString();
-        if (text.contains(u'\n')) {
-            widest = qMax(widest, delegateWidth(index));
-            severalLines = true;
+        const QString& text = texts[row];
+        if (!text.contains(u'\n')) {
+            widest = qMax(widest, *frame + textWidth(column, text, metrics));
             continue;
         }
-        if (!metrics) {
-            const QVariant font = index.data(Qt::FontRole);
-            metrics.emplace(font.isValid() ? qvariant_cast<QFont>(font).resolve(this->font()) : this->font());
-            frame = delegateWidth(index) - qCeil(metrics->horizontalAdvance(text));
+        severalLines = true;
+        if (text.size() <= MeasuredCharacters) {
+            widest = qMax(widest, delegateWidth(model->index(row, column)));
+            continue;
         }
-        const TextKey key{column, text};
-        auto known = m_textWidths.constFind(key);
-        if (known == m_textWidths.cend()) {
-            if (m_textWidths.size() > 4096) m_textWidths.clear();
-            known = m_textWidths.insert(key, qCeil(metrics->horizontalAdvance(text)));
-        }
-        widest = qMax(widest, frame + *known);
+        for (const QString& line : text.left(MeasuredCharacters * 8).split(u'\n'))
+            widest = qMax(widest, *frame + textWidth(column, line, metrics));
     }
-    return {rows > 0 && showGrid() ? widest + 1 : widest, severalLines};
+    return {showGrid() ? widest + 1 : widest, severalLines};
 }

@@ -56,15 +56,26 @@ PageNavigationBar::PageNavigationBar(QWidget* parent) : QWidget(parent) {
     edt_totalpage = pageBox("edt_totalpage");
     edt_totalpage->setAccessibleName(QStringLiteral("总页数"));
     label("Label4", QStringLiteral("页"));
-    btn_First = button("btn_First", QStringLiteral("返回首页"), QStyle::SP_MediaSkipBackward, QStringLiteral("首页"));
-    btn_Prev = button("btn_Prev", QStringLiteral("返回上一页"), QStyle::SP_MediaSeekBackward, QStringLiteral("上一页"));
-    btn_Next = button("btn_Next", QStringLiteral("返回下一页"), QStyle::SP_MediaSeekForward, QStringLiteral("下一页"));
-    btn_Last =
-        button("btn_Last", QStringLiteral("返回最后一页"), QStyle::SP_MediaSkipForward, QStringLiteral("最后一页"));
+    connect(button("btn_First", QStringLiteral("返回首页"), QStyle::SP_MediaSkipBackward, QStringLiteral("首页")),
+            &QToolButton::clicked, this, &PageNavigationBar::firstClicked);
+    connect(button("btn_Prev", QStringLiteral("返回上一页"), QStyle::SP_MediaSeekBackward, QStringLiteral("上一页")),
+            &QToolButton::clicked, this, &PageNavigationBar::prevClicked);
+    connect(button("btn_Next", QStringLiteral("返回下一页"), QStyle::SP_MediaSeekForward, QStringLiteral("下一页")),
+            &QToolButton::clicked, this, &PageNavigationBar::nextClicked);
+    connect(button("btn_Last", QStringLiteral("返回最后一页"), QStyle::SP_MediaSkipForward, QStringLiteral("最后一页")),
+            &QToolButton::clicked, this, &PageNavigationBar::lastClicked);
     label("Label5", QStringLiteral("第"));
     edt_currentpage = pageBox("edt_currentpage");
     edt_currentpage->setAccessibleName(QStringLiteral("当前页"));
     label("Label6", QStringLiteral("页"));
+}
+
+void PageNavigationBar::addAtStart(const QList<QWidget*>& widgets) {
+    auto* bar = qobject_cast<QBoxLayout*>(layout());
+    for (int i = 0; i < widgets.size(); ++i) {
+        widgets[i]->setParent(this);
+        bar->insertWidget(i, widgets[i]);
+    }
 }
 
 void PageNavigationBar::showTotals(int total, int pageCount, int currentPage) {
@@ -73,47 +84,44 @@ void PageNavigationBar::showTotals(int total, int pageCount, int currentPage) {
     edt_currentpage->setText(QString::number(currentPage));
 }
 
-PagedList::PagedList(QWidget* owner, const Services& services, PageNavigationBar* bar, PagedListConfig config,
-                     RequestQueue& requests)
+PagedList::PagedList(QWidget* owner, const Services& services, PageNavigationBar* bar, PagedListConfig config)
     : QObject(owner), m_owner(owner), m_services(services), m_bar(bar), m_config(std::move(config)),
-      m_requests(requests) {
-    m_requests.loadWhenShown([this] { fetchPage(); });
-    connect(bar->btn_First, &QToolButton::clicked, this, &PagedList::First);
-    connect(bar->btn_Prev, &QToolButton::clicked, this, &PagedList::Prev);
-    connect(bar->btn_Next, &QToolButton::clicked, this, &PagedList::Next);
-    connect(bar->btn_Last, &QToolButton::clicked, this, &PagedList::Last);
+      m_requests(new RequestQueue(services, owner)) {
+    m_requests->loadWhenShown([this] { return pageCommand(); });
+    connect(bar, &PageNavigationBar::firstClicked, this, &PagedList::First);
+    connect(bar, &PageNavigationBar::prevClicked, this, &PagedList::Prev);
+    connect(bar, &PageNavigationBar::nextClicked, this, &PagedList::Next);
+    connect(bar, &PageNavigationBar::lastClicked, this, &PagedList::Last);
 }
 
 void PagedList::CalculatePageInfo(int iTotal, int) { FTotalPageCount = PageCountFor(iTotal); }
 
 void PagedList::Fetch() {
-    m_requests.fetch([this] { fetchPage(); });
+    m_requests->fetch([this] { return pageCommand(); });
 }
 
 void PagedList::PostReload() {
-    m_requests.fetchLater([this] { fetchPage(); });
+    m_requests->fetchLater([this] { return pageCommand(); });
 }
 
-void PagedList::fetchPage() {
+std::optional<RemoteCommand> PagedList::pageCommand() {
     // The page asked for: the bar shows it with the reply's totals.
     const int page = FCurrentPageIndex;
-    RunGuarded(m_services, m_owner, [&] {
-        if (m_config.clearRows) m_config.clearRows();
-        std::vector<CommandValue> values{page};
-        if (m_config.extraValues)
-            for (CommandValue& value : m_config.extraValues()) values.push_back(std::move(value));
-        const auto reply = SendCommand(m_services, m_owner, m_config.command, values, m_config.failurePrefix);
-        // A newer fetch was asked for while this one waited: its reply is what the user wants.
-        if (!reply || m_requests.isSuperseded()) return;
-        if (!reply->done()) {
-            if (m_config.onRefused) m_config.onRefused(*reply);
-            return;
-        }
-        const int total = ReplyInt(reply->object, "totalnum");
-        CalculatePageInfo(total, PageSize);
-        m_bar->showTotals(total, FTotalPageCount, page);
-        if (m_config.addRows) m_config.addRows(reply->object);
-    });
+    if (m_config.clearRows) m_config.clearRows();
+    std::vector<CommandValue> values{page};
+    if (m_config.extraValues)
+        for (CommandValue& value : m_config.extraValues()) values.push_back(std::move(value));
+    return RemoteCommand{m_config.command, std::move(values), m_config.failurePrefix,
+                         [this, page](const RemoteReply& reply) {
+                             if (!reply.done()) {
+                                 if (m_config.onRefused) m_config.onRefused(reply);
+                                 return;
+                             }
+                             const int total = ReplyInt(reply.object, "totalnum");
+                             CalculatePageInfo(total, PageSize);
+                             m_bar->showTotals(total, FTotalPageCount, page);
+                             if (m_config.addRows) m_config.addRows(reply.object);
+                         }};
 }
 
 void PagedList::First() {

@@ -1,21 +1,27 @@
 #pragma once
-// The frame every screen sends its commands in: the catalogue's lists, the current user's
-// credentials, the channel behind the wait dialog, the transport-failure message, and the reading of
-// returncode and returnmsg. Also the guard that turns any reading failure into the general error box.
+// The frame every screen sends its commands in: what a screen needs (Services), a command with what
+// becomes of its reply (RemoteCommand, sent by the screen's request queue, widgets/RequestQueue.h),
+// the reply with its returncode and returnmsg read, and the guard that turns any reading failure
+// into the general error box.
+#include "model/Session.h"
 #include "remote/uCommandCatalogue.h"
 #include "remote/uHttpClient.h"
 #include "remote/uReply.h"
 #include "widgets/Prompter.h"
 
+#include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
-// What a screen needs from the desktop and the network; passed in, never reached for.
+// What a screen needs from the desktop, the network and the signed-in session; passed in, never
+// reached for.
 struct Services {
     Prompter& prompter;
     LinkOpener& links;
     const Clock& clock;
     ChannelSettings channel;
+    Session& session;
 };
 
 // The client type every command passes.
@@ -30,14 +36,19 @@ struct RemoteReply {
     bool done() const { return code == 1; }
 };
 
-// Sends `command` with `values` (in the catalogue's order) and the current user's credentials.
-// A transport failure is shown as `failurePrefix` + the channel's reason and gives nullopt.
-// A reply that cannot be read throws EReadError (returncode and returnmsg are read on every reply).
-std::optional<RemoteReply> SendCommand(const Services& services, QWidget* owner, TCommand command,
-                                       const std::vector<CommandValue>& values, const QString& failurePrefix);
-
-// Sends `command` and ignores whatever comes back (logout).
-void SendCommandIgnoringReply(const Services& services, QWidget* owner, TCommand command);
+// One command with the current user's credentials, and what becomes of its outcome. A transport
+// failure is shown as `failurePrefix` + the channel's reason; a reply reaches `onReply` with
+// returncode and returnmsg read (a reply that cannot be read, there or in the handler, ends in the
+// general error box). A command given up (a newer fetch, its screen closed) reaches nothing.
+struct RemoteCommand {
+    TCommand command;
+    std::vector<CommandValue> values; // in the catalogue's order
+    QString failurePrefix;
+    std::function<void(const RemoteReply& reply)> onReply;
+    // When given, the outcome is not looked at (the logout): no reply is read, no failure is shown,
+    // and this runs once the exchange has ended, whatever came of it.
+    std::function<void()> onEnded = {};
+};
 
 // OpenLink with the services' prompter and link opener.
 inline void OpenLink(const Services& services, QWidget* parent, const QString& address) {

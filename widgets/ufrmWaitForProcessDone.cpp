@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -37,8 +36,8 @@ void WindupImage::paintEvent(QPaintEvent*) {
     }
 }
 
-TfrmWaitForProcessDone::TfrmWaitForProcessDone(QWidget* AOwner, std::function<void()> AThread, const QString& strMsg)
-    : QDialog(AOwner, Qt::Dialog | Qt::FramelessWindowHint), FThread(std::move(AThread)), FMsg(strMsg) {
+TfrmWaitForProcessDone::TfrmWaitForProcessDone(QWidget* AOwner, const QString& strMsg)
+    : QDialog(AOwner, Qt::Dialog | Qt::FramelessWindowHint), FMsg(strMsg) {
     setObjectName(QStringLiteral("frmWaitForProcessDone"));
     setWindowTitle(QStringLiteral("操作正在进行，请耐心等待......"));
     setFixedSize(383, 94);
@@ -68,11 +67,6 @@ TfrmWaitForProcessDone::TfrmWaitForProcessDone(QWidget* AOwner, std::function<vo
 void TfrmWaitForProcessDone::FormShow() {
     lbl_Msg->setText(FMsg);
     img_Windup->start(500);
-    if (FThread) {
-        auto start = std::move(FThread);
-        FThread = nullptr;
-        start();
-    }
 }
 
 void TfrmWaitForProcessDone::showEvent(QShowEvent* event) {
@@ -115,16 +109,11 @@ void TfrmWaitForProcessDone::mouseReleaseEvent(QMouseEvent* event) {
     QDialog::mouseReleaseEvent(event);
 }
 
-void ShowWaitDialog(QWidget* owner, const std::function<void(std::function<void()> finished)>& start) {
-    // The completion is posted to this call's own dialog, which then closes and ends the modal showing.
-    TfrmWaitForProcessDone* dialog = nullptr;
-    TfrmWaitForProcessDone waitDialog(
-        owner,
-        [&dialog, &start] {
-            TfrmWaitForProcessDone* target = dialog;
-            start([target] { QMetaObject::invokeMethod(target, "OnWM_WaitForProcessDone", Qt::QueuedConnection); });
-        },
-        QStringLiteral("命令正在执行，请耐心等待......"));
-    dialog = &waitDialog;
-    waitDialog.exec();
+TfrmWaitForProcessDone* ShowWaitDialog(QWidget* owner) {
+    auto* dialog = new TfrmWaitForProcessDone(owner, QStringLiteral("命令正在执行，请耐心等待......"));
+    // Modal to the user: the rest of the program takes no input while the call is out, yet the
+    // event loop that delivers the call's outcome is the program's own.
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
+    return dialog;
 }

@@ -1,8 +1,7 @@
 #pragma once
-// The modal wait dialog shown while a remote call's worker runs. It starts the worker when it is
-// shown and closes only on the completion posted by that worker; the user cannot close it.
+// The wait dialog shown while a remote call's worker runs: modal to the user, who cannot close it,
+// but shown without a loop of its own. Whoever sent the call closes it when the call has ended.
 #include <QDialog>
-#include <functional>
 
 class QLabel;
 class QTimer;
@@ -26,10 +25,9 @@ private:
 class TfrmWaitForProcessDone : public QDialog {
     Q_OBJECT
 public:
-    // `AThread` is called once, when the dialog is first shown.
-    TfrmWaitForProcessDone(QWidget* AOwner, std::function<void()> AThread, const QString& strMsg);
+    TfrmWaitForProcessDone(QWidget* AOwner, const QString& strMsg);
 
-    // Posted by the worker as its last act (queued onto the user-interface thread).
+    // The call has ended: the dialog closes.
     Q_INVOKABLE void OnWM_WaitForProcessDone();
 
     void reject() override; // Esc does nothing
@@ -44,7 +42,6 @@ protected:
 private:
     void FormShow();
 
-    std::function<void()> FThread;
     QString FMsg;
     bool FDone = false;
     bool FDragging = false;
@@ -53,7 +50,6 @@ private:
     WindupImage* img_Windup;
 };
 
-// The channel's wait on the desktop (ChannelWait, remote/uHttpClient.h): the modal wait dialog over
-// `owner` with "命令正在执行，请耐心等待......", which starts the worker when it shows and closes on the
-// worker's completion.
-void ShowWaitDialog(QWidget* owner, const std::function<void(std::function<void()> finished)>& start);
+// The wait dialog of a call sent for `owner`, "命令正在执行，请耐心等待......", shown application-modal
+// (without exec). The caller closes and deletes it once the call has ended.
+TfrmWaitForProcessDone* ShowWaitDialog(QWidget* owner);

@@ -1,7 +1,7 @@
 #pragma once
-// The frame shared by the trade log and the operation log, two read-only paged lists embedded in
-// the main window: a top panel with a picture and a title, the list with its "刷新" menu, and a
-// bottom panel with the task-id search and the navigation bar.
+// The trade log and the operation log, two read-only paged lists embedded in the main window: the
+// list frame (widgets/ListFrame.h) with a top panel of a picture and a title, the list with its
+// "刷新" menu, and a bottom panel with the task-id search and the navigation bar.
 //
 // The search ("查找") works on the page shown, without a command: a filter keeps the rows whose task
 // id contains the typed text (trimmed, letter case ignored); an empty box shows every row again;
@@ -16,7 +16,6 @@ class QAction;
 class QLineEdit;
 class QMenu;
 class QSortFilterProxyModel;
-class RequestQueue;
 
 struct LogScreenLayout {
     const char* objectName;
@@ -34,7 +33,6 @@ class LogScreen : public QWidget {
 public:
     LogScreen(const Services& services, QWidget* parent, const LogScreenLayout& layout);
 
-    PageNavigationBar* navigationBar() const { return m_bar; }
     PagedList* paging() const { return m_paging; }
 
 public slots:
@@ -61,7 +59,5 @@ private:
     ListModel* m_records = nullptr;
     QSortFilterProxyModel* m_filter;
     QLineEdit* edt_TASKID;
-    PageNavigationBar* m_bar;
-    RequestQueue* m_requests;
     PagedList* m_paging;
 };

@@ -1,7 +1,6 @@
 #include "screens/account/RequestListDialog.h"
 
-#include "widgets/ListView.h"
-#include "widgets/RequestQueue.h"
+#include "widgets/ListFrame.h"
 #include "widgets/udmResource.h"
 
 #include <QHBoxLayout>
@@ -36,18 +35,28 @@ RequestListDialog::RequestListDialog(const Services& services, QWidget* parent, 
     m_requestButton = toolButton(layout.requestButtonName, layout.requestHint, QStyle::SP_FileDialogNewFolder);
     m_refreshButton = toolButton(layout.refreshButtonName, layout.refreshHint, QStyle::SP_BrowserReload);
 
-    m_list = new ListView(QString::fromLatin1(layout.listName), page);
-    m_list->horizontalHeader()->setStretchLastSection(true);
-    m_bar = new PageNavigationBar(page);
+    auto* tools = new QWidget(page);
+    auto* toolRow = new QHBoxLayout(tools);
+    toolRow->setContentsMargins(0, 0, 0, 0);
+    toolRow->addStretch(1);
+    toolRow->addWidget(m_requestButton);
+    toolRow->addWidget(m_refreshButton);
 
-    auto* top = new QHBoxLayout;
-    top->addStretch(1);
-    top->addWidget(m_requestButton);
-    top->addWidget(m_refreshButton);
-    auto* pageLayout = new QVBoxLayout(page);
-    pageLayout->addLayout(top);
-    pageLayout->addWidget(m_list, 1);
-    pageLayout->addWidget(m_bar);
+    PagedListConfig paging;
+    paging.command = layout.command;
+    paging.failurePrefix = layout.failurePrefix;
+    paging.clearRows = [this] { clearRecords(); };
+    paging.addRows = [this](const ReplyObject& reply) { addRecords(reply); };
+    ListFrameLayout frameLayout;
+    frameLayout.top = tools;
+    frameLayout.listName = layout.listName;
+    frameLayout.margins = std::nullopt;
+    frameLayout.spacing = -1;
+    frameLayout.paging = std::move(paging);
+    auto* frame = new ListFrame(services, this, page, nullptr, frameLayout);
+    m_list = frame->list();
+    m_list->horizontalHeader()->setStretchLastSection(true);
+    m_paging = frame->paging();
 
     auto* btn_Close = new QPushButton(QStringLiteral("关闭窗口"), this);
     btn_Close->setObjectName(QStringLiteral("btn_Close"));
@@ -58,23 +67,12 @@ RequestListDialog::RequestListDialog(const Services& services, QWidget* parent, 
     outer->addWidget(pages, 1);
     outer->addLayout(bottom);
 
-    m_requests = new RequestQueue(this);
-    PagedListConfig config;
-    config.command = layout.command;
-    config.failurePrefix = layout.failurePrefix;
-    config.clearRows = [this] { clearRecords(); };
-    config.addRows = [this](const ReplyObject& reply) { addRecords(reply); };
-    m_paging = new PagedList(this, services, m_bar, std::move(config), *m_requests);
-
     connect(m_refreshButton, &QToolButton::clicked, m_paging, &PagedList::Fetch);
     connect(m_requestButton, &QToolButton::clicked, this, &RequestListDialog::requestClicked);
     connect(btn_Close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void RequestListDialog::setRecords(ListModel* model) {
-    m_list->setModel(model);
-    m_list->setColumns(m_columns);
-}
+void RequestListDialog::setRecords(ListModel* model) { m_list->setModel(model); }
 
 void RequestListDialog::requestClicked() {
     runRequestDialog();

@@ -11,7 +11,6 @@
 class ListView;
 class QPushButton;
 class QToolButton;
-class RequestQueue;
 
 struct RequestListLayout {
     const char* objectName;
@@ -32,7 +31,6 @@ class RequestListDialog : public QDialog {
 public:
     RequestListDialog(const Services& services, QWidget* parent, const RequestListLayout& layout);
 
-    PageNavigationBar* navigationBar() const { return m_bar; }
     PagedList* paging() const { return m_paging; }
 
 protected:
@@ -56,7 +54,5 @@ protected:
 private:
     QList<ListColumn> m_columns;
     ListView* m_list;
-    PageNavigationBar* m_bar;
-    RequestQueue* m_requests;
     PagedList* m_paging;
 };

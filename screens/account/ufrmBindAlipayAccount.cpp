@@ -2,6 +2,7 @@
 
 #include "model/uAccountInput.h"
 #include "model/uCommonVarConst.h"
+#include "widgets/RequestQueue.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -26,7 +27,7 @@ bool SameTextAsciiCase(const QString& a, const QString& b) {
 } // namespace
 
 TfrmBindAlipayAccount::TfrmBindAlipayAccount(const Services& services, QWidget* parent)
-    : QDialog(parent), FServices(services) {
+    : QDialog(parent), FServices(services), m_requests(new RequestQueue(services, this)) {
     setObjectName(QStringLiteral("frmBindAlipayAccount"));
     setWindowTitle(QStringLiteral("绑定支付宝账户"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -66,7 +67,7 @@ void TfrmBindAlipayAccount::showEvent(QShowEvent* event) {
 }
 
 void TfrmBindAlipayAccount::FormShow() {
-    const TUserInfo& user = CurrentUser();
+    const TUserInfo& user = FServices.session.currentUser;
     edt_alipayaccount->setText(user.Falipayaccount);
     edt_alipayusername->setText(user.Falipayusername);
     edt_alipayaccount->setFocus();
@@ -80,21 +81,23 @@ void TfrmBindAlipayAccount::btn_BindAlipayClick() {
         const QString name = TrimControls(edt_alipayusername->text());
         if (account.isEmpty()) return ShowHint(prompter, this, QStringLiteral("请输入欲绑定的支付宝账户！"));
         if (name.isEmpty()) return ShowHint(prompter, this, QStringLiteral("请输入欲绑定的支付宝账户姓名！"));
-        const TUserInfo& user = CurrentUser();
+        const TUserInfo& user = FServices.session.currentUser;
         if (SameTextAsciiCase(account, user.Falipayaccount) && SameTextAsciiCase(name, user.Falipayusername))
             return ShowHint(prompter, this, QStringLiteral("支付宝绑定信息未改变！"));
 
-        const auto reply = SendCommand(FServices, this, cmBindAlipay, {account, name},
-                                       QStringLiteral("支付宝信息绑定失败，请稍后再试！"));
-        if (!reply) return;
-        if (reply->code == 1) {
-            TUserInfo& current = CurrentUser();
-            current.Falipayusername = name;
-            current.Falipayaccount = account;
-            ShowHint(prompter, this, QStringLiteral("恭喜，支付宝信息绑定成功！"));
-        } else if (reply->code == 0) {
-            ShowRefusal(prompter, this, QStringLiteral("支付宝信息绑定失败"), RequireReturnMsg(reply->msg),
-                        MessageIcon::Information);
-        }
+        m_requests->send({cmBindAlipay,
+                          {account, name},
+                          QStringLiteral("支付宝信息绑定失败，请稍后再试！"),
+                          [this, account, name](const RemoteReply& reply) {
+                              if (reply.code == 1) {
+                                  TUserInfo& current = FServices.session.currentUser;
+                                  current.Falipayusername = name;
+                                  current.Falipayaccount = account;
+                                  ShowHint(FServices.prompter, this, QStringLiteral("恭喜，支付宝信息绑定成功！"));
+                              } else if (reply.code == 0) {
+                                  ShowRefusal(FServices.prompter, this, QStringLiteral("支付宝信息绑定失败"),
+                                              RequireReturnMsg(reply.msg), MessageIcon::Information);
+                              }
+                          }});
     });
 }

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+class RequestQueue;
 class QLineEdit;
 class QPushButton;
 
@@ -29,4 +30,5 @@ protected:
 
 private:
     const Services& FServices;
+    RequestQueue* m_requests;
 };

@@ -42,4 +42,4 @@ TfrmInviteInfo::TfrmInviteInfo(const Services& services, QWidget* parent) : QDia
     FormCreate();
 }
 
-void TfrmInviteInfo::FormCreate() { edt_inviteURL->setText(InviteLink(CurrentUser().Fid)); }
+void TfrmInviteInfo::FormCreate() { edt_inviteURL->setText(InviteLink(FServices.session.currentUser.Fid)); }

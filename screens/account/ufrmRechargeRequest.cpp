@@ -1,6 +1,7 @@
 #include "screens/account/ufrmRechargeRequest.h"
 
 #include "model/uAccountInput.h"
+#include "widgets/RequestQueue.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -10,7 +11,7 @@
 #include <QVBoxLayout>
 
 TfrmRechargeRequest::TfrmRechargeRequest(const Services& services, QWidget* parent)
-    : QDialog(parent), FServices(services) {
+    : QDialog(parent), FServices(services), m_requests(new RequestQueue(services, this)) {
     setObjectName(QStringLiteral("frmRechargeRequest"));
     setWindowTitle(QStringLiteral("提交充值申请"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -63,13 +64,16 @@ void TfrmRechargeRequest::btn_ApplyClick() {
             return ShowHint(prompter, this, QStringLiteral("请输入你的充值流水交易号，此交易号是充值唯一凭证！"));
         if (!AskConfirm(prompter, this, QStringLiteral("确定要提交充值申请吗?"))) return;
 
-        const auto reply = SendCommand(FServices, this, cmRechargeRequest, {*amount, tradetype, tradeid},
-                                       QStringLiteral("充值申请提交失败，请稍后再试！"));
-        if (!reply) return;
-        if (reply->code == 1)
-            ShowHint(prompter, this, QStringLiteral("恭喜，充值申请提交成功，请等待管理员审核！"));
-        else if (reply->code == 0)
-            ShowRefusal(prompter, this, QStringLiteral("充值申请提交失败"), RequireReturnMsg(reply->msg),
-                        MessageIcon::Information);
+        m_requests->send({cmRechargeRequest,
+                          {*amount, tradetype, tradeid},
+                          QStringLiteral("充值申请提交失败，请稍后再试！"),
+                          [this](const RemoteReply& reply) {
+                              if (reply.code == 1)
+                                  ShowHint(FServices.prompter, this,
+                                           QStringLiteral("恭喜，充值申请提交成功，请等待管理员审核！"));
+                              else if (reply.code == 0)
+                                  ShowRefusal(FServices.prompter, this, QStringLiteral("充值申请提交失败"),
+                                              RequireReturnMsg(reply.msg), MessageIcon::Information);
+                          }});
     });
 }

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+class RequestQueue;
 class QLineEdit;
 class QPushButton;
 
@@ -25,4 +26,5 @@ public slots:
 
 private:
     const Services& FServices;
+    RequestQueue* m_requests;
 };

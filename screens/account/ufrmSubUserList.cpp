@@ -1,8 +1,7 @@
 #include "screens/account/ufrmSubUserList.h"
 
 #include "model/uRecordReader.h"
-#include "widgets/ListView.h"
-#include "widgets/RequestQueue.h"
+#include "widgets/ListFrame.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -29,46 +28,33 @@ TfrmSubUserList::TfrmSubUserList(const Services& services, QWidget* parent) : QD
     const QList<ListColumn> columns = {{QStringLiteral("ID"), 50},
                                        {QStringLiteral("用户名"), 200, Qt::AlignCenter},
                                        {QStringLiteral("注册时间"), 200, Qt::AlignCenter}};
-    m_users = new RecordTableModel<TSubUserInfo>(columns, {}, this);
-    lv_user = new ListView(QStringLiteral("lv_user"), this);
-    lv_user->setModel(m_users);
-    lv_user->setColumns(columns);
-    lv_user->horizontalHeader()->setStretchLastSection(true);
-    lv_user->setFrameShape(QFrame::NoFrame);
-    lv_user->setHandCursor(true);
-
-    auto* bottom = new QWidget(this);
-    bottom->setObjectName(QStringLiteral("pnl_Bottom"));
-    bottom->setFixedHeight(41);
-    auto* navigationBar = new PageNavigationBar(bottom);
-    auto* bottomLayout = new QHBoxLayout(bottom);
-    bottomLayout->setContentsMargins(0, 0, 0, 0);
-    bottomLayout->addWidget(navigationBar, 1);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(top);
-    auto* middle = new QVBoxLayout;
-    middle->setContentsMargins(4, 4, 4, 4);
-    middle->addWidget(lv_user);
-    layout->addLayout(middle, 1);
-    layout->addWidget(bottom);
-
-    m_requests = new RequestQueue(this);
-    PagedListConfig config;
-    config.command = cmGetSubUserList;
-    config.failurePrefix = QStringLiteral("获取下线用户列表失败，请稍后再试！");
-    config.extraValues = [] { return std::vector<CommandValue>{CurrentUser().Fid}; };
-    config.clearRows = [this] { m_users->clear(); };
-    config.addRows = [this](const ReplyObject& reply) {
+    PagedListConfig paging;
+    paging.command = cmGetSubUserList;
+    paging.failurePrefix = QStringLiteral("获取下线用户列表失败，请稍后再试！");
+    paging.extraValues = [this] { return std::vector<CommandValue>{FServices.session.currentUser.Fid}; };
+    paging.clearRows = [this] { m_users->clear(); };
+    paging.addRows = [this](const ReplyObject& reply) {
         ReadRecordList<TSubUserInfo>(reply, ReadSubUserInfo, [this](TSubUserInfo&& info) {
             QStringList cells{QString(), info.Fusername, FormatDateTime(info.Fregistertime)};
             m_users->append(std::move(info), std::move(cells));
         });
     };
-    config.onRefused = [this](const RemoteReply&) {
+    paging.onRefused = [this](const RemoteReply&) {
         FServices.prompter.showMessage(this, QStringLiteral("获取下线用户列表失败！"), QStringLiteral("错误"),
                                        MessageIcon::Error);
     };
-    FPaging = new PagedList(this, services, navigationBar, std::move(config), *m_requests);
+    ListFrameLayout layout;
+    layout.top = top;
+    layout.listName = "lv_user";
+    layout.spacing = -1;
+    layout.listMargins = QMargins(4, 4, 4, 4);
+    layout.bottomName = "pnl_Bottom";
+    layout.paging = std::move(paging);
+    m_users = new RecordTableModel<TSubUserInfo>(columns, {}, this);
+    auto* frame = new ListFrame(services, this, this, m_users, layout);
+    lv_user = frame->list();
+    lv_user->horizontalHeader()->setStretchLastSection(true);
+    lv_user->setFrameShape(QFrame::NoFrame);
+    lv_user->setHandCursor(true);
+    FPaging = frame->paging();
 }

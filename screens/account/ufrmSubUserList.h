@@ -7,7 +7,6 @@
 #include <QDialog>
 
 class ListView;
-class RequestQueue;
 
 class TfrmSubUserList : public QDialog {
     Q_OBJECT
@@ -23,6 +22,5 @@ private:
     const Services& FServices;
     RecordTableModel<TSubUserInfo>* m_users;
     ListView* lv_user;
-    RequestQueue* m_requests;
     PagedList* FPaging;
 };

@@ -2,6 +2,7 @@
 
 #include "model/uAccountInput.h"
 #include "model/uCommonVarConst.h"
+#include "widgets/RequestQueue.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -13,7 +14,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TfrmUserCenter::TfrmUserCenter(const Services& services, QWidget* parent) : QDialog(parent), FServices(services) {
+TfrmUserCenter::TfrmUserCenter(const Services& services, QWidget* parent)
+    : QDialog(parent), FServices(services), m_requests(new RequestQueue(services, this)) {
     setObjectName(QStringLiteral("frmUserCenter"));
     setWindowTitle(QStringLiteral("个人中心"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -81,7 +83,7 @@ void TfrmUserCenter::showEvent(QShowEvent* event) {
 }
 
 void TfrmUserCenter::FormShow() {
-    const TUserInfo& user = CurrentUser();
+    const TUserInfo& user = FServices.session.currentUser;
     edt_username->setText(user.Fusername);
     edt_qq->setText(user.Fqq);
     edt_shopkeeperusername->setText(user.Fshopkeeperusername);
@@ -101,20 +103,23 @@ void TfrmUserCenter::btn_SaveUserInfoClick() {
         if (shopkeeper.isEmpty()) return ShowHint(prompter, this, QStringLiteral("请输入淘宝掌柜名！"));
         if (xiaohao.isEmpty()) return ShowHint(prompter, this, QStringLiteral("请输入淘宝小号！"));
 
-        const auto reply = SendCommand(FServices, this, cmSaveUserInfo, {username, qq, shopkeeper, xiaohao},
-                                       QStringLiteral("修改用户资料失败，请稍后再试！"));
-        if (!reply) return;
-        if (reply->code == 1) {
-            TUserInfo& user = CurrentUser();
-            user.Fqq = qq;
-            user.Fshopkeeperusername = shopkeeper;
-            user.Ftaobaoxiaohao = xiaohao;
-            ShowHint(prompter, this, QStringLiteral("恭喜，修改用户资料成功！"));
-            accept();
-        } else if (reply->code == 0) {
-            ShowRefusal(prompter, this, QStringLiteral("修改用户资料失败"), RequireReturnMsg(reply->msg),
-                        MessageIcon::Information);
-        }
+        m_requests->send({cmSaveUserInfo,
+                          {username, qq, shopkeeper, xiaohao},
+                          QStringLiteral("修改用户资料失败，请稍后再试！"),
+                          [this, qq, shopkeeper, xiaohao](const RemoteReply& reply) {
+                              Prompter& replyPrompter = FServices.prompter;
+                              if (reply.code == 1) {
+                                  TUserInfo& user = FServices.session.currentUser;
+                                  user.Fqq = qq;
+                                  user.Fshopkeeperusername = shopkeeper;
+                                  user.Ftaobaoxiaohao = xiaohao;
+                                  ShowHint(replyPrompter, this, QStringLiteral("恭喜，修改用户资料成功！"));
+                                  accept();
+                              } else if (reply.code == 0) {
+                                  ShowRefusal(replyPrompter, this, QStringLiteral("修改用户资料失败"),
+                                              RequireReturnMsg(reply.msg), MessageIcon::Information);
+                              }
+                          }});
     });
 }
 

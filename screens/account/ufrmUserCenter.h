@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+class RequestQueue;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -34,4 +35,5 @@ protected:
 
 private:
     const Services& FServices;
+    RequestQueue* m_requests;
 };

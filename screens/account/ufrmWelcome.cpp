@@ -182,8 +182,8 @@ TfrmWelcome::TfrmWelcome(const Services& services, QWidget* parent) : QWidget(pa
     body->addWidget(GroupBox1);
     body->addStretch(1);
 
-    m_requests = new RequestQueue(this);
-    m_requests->loadWhenShown([this] { RunGuarded(FServices, this, [this] { fetchBasicInfo(); }); });
+    m_requests = new RequestQueue(FServices, this);
+    m_requests->loadWhenShown([this] { return std::optional<RemoteCommand>(basicInfoCommand()); });
 
     connect(btn_refresh, &QPushButton::clicked, this, &TfrmWelcome::btn_refreshClick);
     connect(btn_ShowRechargeForm, &QPushButton::clicked, this, &TfrmWelcome::btn_ShowRechargeFormClick);
@@ -199,7 +199,7 @@ void TfrmWelcome::showEvent(QShowEvent* event) {
 }
 
 void TfrmWelcome::FormShow() {
-    const TUserInfo& user = CurrentUser();
+    const TUserInfo& user = FServices.session.currentUser;
     lbl_UserName->setText(QStringLiteral("您好，%1 欢迎回来!").arg(IsolateText(user.Fusername)));
     showBalance(user.Faccountbalance);
     lbl_lastuptime->setText(QStringLiteral("上一次登录时间：%1").arg(FormatDateTime(user.Flastuptime)));
@@ -210,25 +210,27 @@ void TfrmWelcome::showBalance(Money balance) {
 }
 
 void TfrmWelcome::GetBasicInfo() {
-    m_requests->fetch([this] { RunGuarded(FServices, this, [this] { fetchBasicInfo(); }); });
+    m_requests->fetch([this] { return std::optional<RemoteCommand>(basicInfoCommand()); });
 }
 
-void TfrmWelcome::fetchBasicInfo() {
-    const std::optional<RemoteReply> reply =
-        SendCommand(FServices, this, cmGetBasicInfo, {}, QStringLiteral("获取用户基本任务信息失败，请稍后再试！"));
-    if (!reply || !reply->done()) return;
-    for (const ReplyObject* record : ReplyRecords(reply->object)) {
-        TBasicInfo info;
-        ReadBasicInfo(*record, info);
-        lbl_currentopttaskcount->setText(QStringLiteral("正在操作中的任务数：%1").arg(info.Fcurrentopttaskcount));
-        lbl_waitforhandletaskcount->setText(QStringLiteral("待接手任务：%1").arg(info.Fwaitforhandletaskcount));
-        lbl_waitforpaytaskcount->setText(QStringLiteral("待付款任务：%1").arg(info.Fwaitforpaytaskcount));
-        lbl_waitforfahuotaskcount->setText(QStringLiteral("待发货任务：%1").arg(info.Fwaitforfahuotaskcount));
-        lbl_waitforreplytaskcount->setText(QStringLiteral("待评价任务：%1").arg(info.Fwaitforreplytaskcount));
-        lbl_totaloptcount->setText(QStringLiteral("总操作次数：%1").arg(info.Ftotaloptcount));
-        CurrentUser().Faccountbalance = info.Faccountbalance;
-        showBalance(info.Faccountbalance);
-    }
+RemoteCommand TfrmWelcome::basicInfoCommand() {
+    return {
+        cmGetBasicInfo, {}, QStringLiteral("获取用户基本任务信息失败，请稍后再试！"), [this](const RemoteReply& reply) {
+            if (!reply.done()) return;
+            for (const ReplyObject* record : ReplyRecords(reply.object)) {
+                TBasicInfo info;
+                ReadBasicInfo(*record, info);
+                lbl_currentopttaskcount->setText(
+                    QStringLiteral("正在操作中的任务数：%1").arg(info.Fcurrentopttaskcount));
+                lbl_waitforhandletaskcount->setText(QStringLiteral("待接手任务：%1").arg(info.Fwaitforhandletaskcount));
+                lbl_waitforpaytaskcount->setText(QStringLiteral("待付款任务：%1").arg(info.Fwaitforpaytaskcount));
+                lbl_waitforfahuotaskcount->setText(QStringLiteral("待发货任务：%1").arg(info.Fwaitforfahuotaskcount));
+                lbl_waitforreplytaskcount->setText(QStringLiteral("待评价任务：%1").arg(info.Fwaitforreplytaskcount));
+                lbl_totaloptcount->setText(QStringLiteral("总操作次数：%1").arg(info.Ftotaloptcount));
+                FServices.session.currentUser.Faccountbalance = info.Faccountbalance;
+                showBalance(info.Faccountbalance);
+            }
+        }};
 }
 
 void TfrmWelcome::btn_refreshClick() {

@@ -58,7 +58,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void fetchBasicInfo();
+    RemoteCommand basicInfoCommand();
     void showBalance(Money balance);
 
     const Services& FServices;

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+class RequestQueue;
 class QLineEdit;
 class QPushButton;
 
@@ -31,4 +32,5 @@ public slots:
 
 private:
     const Services& FServices;
+    RequestQueue* m_requests;
 };

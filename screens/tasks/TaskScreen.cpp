@@ -2,8 +2,7 @@
 
 #include "model/uVarConst.h"
 #include "screens/tasks/ufrmViewTaskInfo.h"
-#include "widgets/ListView.h"
-#include "widgets/RequestQueue.h"
+#include "widgets/ListFrame.h"
 #include "widgets/udmResource.h"
 
 #include <QAction>
@@ -26,30 +25,9 @@ TaskScreen::TaskScreen(const Services& services, TaskScreenRole role, QWidget* p
     setWindowTitle(m_role.caption);
     buildFrame();
     buildMenu();
-
-    m_requests = new RequestQueue(this);
-    PagedListConfig config;
-    config.command = m_role.pageCommand;
-    config.failurePrefix = m_role.pageFailure;
-    config.clearRows = [this] { clearRows(); };
-    config.addRows = [this](const ReplyObject& reply) {
-        const QDateTime now = m_services.clock.now();
-        ReadTaskList(reply, m_role.pageReader, TaskManager,
-                     [&](const TTaskInfo& task) { m_tasks->appendTask(task, TaskRowSource::Page, now); });
-    };
-    m_paging = new PagedList(this, m_services, m_navigation, std::move(config), *m_requests);
 }
 
-void TaskScreen::buildFrame() {
-    resize(m_role.size);
-    QFont screenFont(QStringLiteral("宋体"));
-    screenFont.setPixelSize(12);
-    setFont(screenFont);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
+QWidget* TaskScreen::buildTop() {
     auto* pnl_Top = new QFrame(this);
     pnl_Top->setObjectName(QStringLiteral("pnl_Top"));
     pnl_Top->setFixedHeight(73);
@@ -71,41 +49,43 @@ void TaskScreen::buildFrame() {
         banner->setStyleSheet(QStringLiteral("color: %1;").arg(m_role.bannerColour.name()));
     banner->setWordWrap(true);
     top->addWidget(banner, 1);
-    layout->addWidget(pnl_Top);
+    return pnl_Top;
+}
 
+void TaskScreen::buildFrame() {
+    resize(m_role.size);
+    QFont screenFont(QStringLiteral("宋体"));
+    screenFont.setPixelSize(12);
+    setFont(screenFont);
+
+    PagedListConfig paging;
+    paging.command = m_role.pageCommand;
+    paging.failurePrefix = m_role.pageFailure;
+    paging.clearRows = [this] { clearRows(); };
+    paging.addRows = [this](const ReplyObject& reply) {
+        const QDateTime now = m_services.clock.now();
+        ReadTaskList(reply, m_role.pageReader, m_services.session.taskManager,
+                     [&](const TTaskInfo& task) { m_tasks->appendTask(task, TaskRowSource::Page, now); });
+    };
+    ListFrameLayout layout;
+    layout.top = buildTop();
+    layout.listName = "lv_task";
+    layout.bottomName = "pnl_Navigate";
+    layout.bottomMargins = QMargins(8, 0, 0, 0);
+    layout.search.editName = m_role.searchEditName;
+    layout.search.labelName = "Label2";
+    layout.paging = std::move(paging);
     m_tasks = new TaskTableModel(m_role.columns, AccentColumn, this);
-    m_list = new ListView(QStringLiteral("lv_task"), this);
-    m_list->setModel(m_tasks);
-    m_list->setColumns(m_tasks->columns());
+    auto* frame = new ListFrame(m_services, this, this, m_tasks, layout);
+    m_list = frame->list();
     m_list->setRowsFitContent(true);
     m_list->setHandCursor(true);
     m_list->setIconSize(QSize(16, 16));
-    layout->addWidget(m_list, 1);
+    m_searchEdit = frame->searchEdit();
+    m_paging = frame->paging();
+    m_requests = &m_paging->requests();
 
-    auto* pnl_Navigate = new QFrame(this);
-    pnl_Navigate->setObjectName(QStringLiteral("pnl_Navigate"));
-    pnl_Navigate->setFixedHeight(41);
-    auto* bottom = new QHBoxLayout(pnl_Navigate);
-    bottom->setContentsMargins(8, 0, 0, 0);
-    auto* Label2 = new QLabel(QStringLiteral("任务ID："), pnl_Navigate);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    bottom->addWidget(Label2);
-    m_searchEdit = new QLineEdit(pnl_Navigate);
-    m_searchEdit->setObjectName(QString::fromLatin1(m_role.searchEditName));
-    m_searchEdit->setPlaceholderText(QStringLiteral("输入待查找的任务ID"));
-    m_searchEdit->setFixedWidth(180);
-    Label2->setBuddy(m_searchEdit);
-    bottom->addWidget(m_searchEdit);
-    auto* btn_Search = new QPushButton(QStringLiteral("查找"), pnl_Navigate);
-    btn_Search->setObjectName(QStringLiteral("btn_Search"));
-    bottom->addWidget(btn_Search);
-    m_navigation = new PageNavigationBar(pnl_Navigate);
-    bottom->addWidget(m_navigation, 1);
-    layout->addWidget(pnl_Navigate);
-    setTabOrder(m_searchEdit, btn_Search);
-
-    connect(btn_Search, &QPushButton::clicked, this, &TaskScreen::btn_SearchClick);
-    connect(m_searchEdit, &QLineEdit::returnPressed, this, &TaskScreen::btn_SearchClick);
+    connect(frame->searchButton(), &QPushButton::clicked, this, &TaskScreen::btn_SearchClick);
     connect(m_list, &QAbstractItemView::doubleClicked, this, &TaskScreen::showDetails);
 }
 
@@ -145,7 +125,7 @@ void TaskScreen::PopupMenu1Popup() {
 
 void TaskScreen::clearRows() {
     // The store's dictionary and the list are emptied together; the rows hold copies.
-    TaskManager.Clear(ReaderDictionary(m_role.pageReader));
+    m_services.session.taskManager.Clear(ReaderDictionary(m_role.pageReader));
     m_tasks->clear();
 }
 
@@ -159,28 +139,27 @@ void TaskScreen::btn_SearchClick() {
         ShowHint(m_services.prompter, this, m_role.emptySearchHint);
         return;
     }
-    m_requests->fetch([this, taskid] { search(taskid); });
+    m_requests->fetch([this, taskid] { return std::optional<RemoteCommand>(search(taskid)); });
 }
 
-void TaskScreen::search(const QString& taskid) {
-    RunGuarded(m_services, this, [&] {
-        clearRows();
-        const auto reply = SendCommand(m_services, this, m_role.searchCommand, {taskid}, m_role.searchFailure);
-        if (!reply || m_requests->isSuperseded() || !reply->done()) return;
-        const int total = ReplyTotalNum(reply->object);
-        m_paging->CalculatePageInfo(total);
-        if (m_role.searchShowsOnePage)
-            m_navigation->showTotals(total, 1, 1);
-        else
-            m_navigation->showTotals(total, m_paging->FTotalPageCount, m_paging->FCurrentPageIndex);
-        if (total < 1 && !m_role.nothingFoundHint.isEmpty()) {
-            ShowHint(m_services.prompter, this, m_role.nothingFoundHint);
-            return;
-        }
-        const QDateTime now = m_services.clock.now();
-        ReadTaskList(reply->object, m_role.searchReader, TaskManager,
-                     [&](const TTaskInfo& task) { m_tasks->appendTask(task, TaskRowSource::Search, now); });
-    });
+RemoteCommand TaskScreen::search(const QString& taskid) {
+    clearRows();
+    return {m_role.searchCommand, {taskid}, m_role.searchFailure, [this](const RemoteReply& reply) {
+                if (!reply.done()) return;
+                const int total = ReplyTotalNum(reply.object);
+                m_paging->CalculatePageInfo(total);
+                if (m_role.searchShowsOnePage)
+                    m_paging->showTotals(total, 1, 1);
+                else
+                    m_paging->showTotals(total, m_paging->FTotalPageCount, m_paging->FCurrentPageIndex);
+                if (total < 1 && !m_role.nothingFoundHint.isEmpty()) {
+                    ShowHint(m_services.prompter, this, m_role.nothingFoundHint);
+                    return;
+                }
+                const QDateTime now = m_services.clock.now();
+                ReadTaskList(reply.object, m_role.searchReader, m_services.session.taskManager,
+                             [&](const TTaskInfo& task) { m_tasks->appendTask(task, TaskRowSource::Search, now); });
+            }};
 }
 
 std::function<void(TaskScreen&)> RunLifecycle(LifecycleAction action) {
@@ -200,14 +179,11 @@ void TaskScreen::runLifecycle(const LifecycleAction& action) {
             if (!value) return;
             values.emplace_back(*value);
         }
-        m_requests->send([this, action, values] {
-            RunGuarded(m_services, this, [&] {
-                // True once the success box has closed: only then is the page fetched again.
-                if (!SendLifecycleCommand(m_services, this, action.command, values, action.texts)) return;
-                if (action.refreshesDashboard) emit requestDashboardRefresh();
-                m_paging->PostReload();
-            });
-        });
+        // Once the success box has closed, the page is fetched again.
+        m_requests->send(LifecycleCommand(m_services, this, action.command, values, action.texts, [this, action] {
+            if (action.refreshesDashboard) emit requestDashboardRefresh();
+            m_paging->PostReload();
+        }));
     });
 }
 

@@ -8,18 +8,19 @@
 
 QIcon TaskRowIcon(int index) { return StandardIcon(index == 0 ? QStyle::SP_FileIcon : QStyle::SP_DialogApplyButton); }
 
-bool SendLifecycleCommand(const Services& services, QWidget* owner, TCommand command,
-                          const std::vector<CommandValue>& values, const LifecycleTexts& texts) {
-    const auto reply = SendCommand(services, owner, command, values, texts.transportPrefix);
-    if (!reply) return false;
-    if (reply->done()) {
-        ShowHint(services.prompter, owner, texts.success);
-        return true;
-    }
-    if (reply->code == 0)
-        ShowRefusal(services.prompter, owner, texts.refusedPrefix, RequireReturnMsg(reply->msg),
-                    MessageIcon::Information);
-    return false;
+RemoteCommand LifecycleCommand(const Services& services, QWidget* owner, TCommand command,
+                               std::vector<CommandValue> values, const LifecycleTexts& texts,
+                               std::function<void()> succeeded) {
+    return {command, std::move(values), texts.transportPrefix,
+            [&services, owner, texts, succeeded = std::move(succeeded)](const RemoteReply& reply) {
+                if (reply.done()) {
+                    ShowHint(services.prompter, owner, texts.success);
+                    if (succeeded) succeeded();
+                } else if (reply.code == 0) {
+                    ShowRefusal(services.prompter, owner, texts.refusedPrefix, RequireReturnMsg(reply.msg),
+                                MessageIcon::Information);
+                }
+            }};
 }
 
 void CopyTaskIdToClipboard(const Services& services, QWidget* owner, const TTaskInfo& task) {

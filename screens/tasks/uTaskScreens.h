@@ -8,6 +8,7 @@
 
 #include <QIcon>
 #include <QString>
+#include <functional>
 
 // Typed text as the input checks take it: without leading and trailing characters of code 32 or
 // below (blanks, tabs, line breaks).
@@ -24,12 +25,13 @@ struct LifecycleTexts {
     QString transportPrefix; // "...，请稍后再试！", followed by the channel's reason
 };
 
-// Sends one lifecycle command and reports its outcome: returncode 1 shows the success box and gives
-// true once that box has closed; returncode 0 shows the refusal with the server's returnmsg; any
-// other returncode shows nothing; a transport failure shows its error box. Only true asks the
-// caller to reload. The question is the caller's (some actions ask for more before sending).
-bool SendLifecycleCommand(const Services& services, QWidget* owner, TCommand command,
-                          const std::vector<CommandValue>& values, const LifecycleTexts& texts);
+// One lifecycle command and the report of its outcome: returncode 1 shows the success box and, once
+// that box has closed, runs `succeeded` (the caller's reload); returncode 0 shows the refusal with the
+// server's returnmsg; any other returncode shows nothing; a transport failure shows its error box.
+// The question is the caller's (some actions ask for more before sending).
+RemoteCommand LifecycleCommand(const Services& services, QWidget* owner, TCommand command,
+                               std::vector<CommandValue> values, const LifecycleTexts& texts,
+                               std::function<void()> succeeded);
 
 // Puts the task id on the clipboard and confirms it with "已复制任务ID到剪切板！".
 void CopyTaskIdToClipboard(const Services& services, QWidget* owner, const TTaskInfo& task);

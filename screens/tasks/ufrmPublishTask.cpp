@@ -3,6 +3,7 @@
 #include "model/uAccountInput.h"
 #include "model/uCommonVarConst.h"
 #include "screens/tasks/uTaskScreens.h"
+#include "widgets/RequestQueue.h"
 #include "widgets/udmResource.h"
 
 #include <QButtonGroup>
@@ -29,7 +30,8 @@ QLabel* namedLabel(const char* name, const QString& text, QWidget* parent) {
 }
 } // namespace
 
-TfrmPublishTask::TfrmPublishTask(const Services& services, QWidget* parent) : QDialog(parent), FServices(services) {
+TfrmPublishTask::TfrmPublishTask(const Services& services, QWidget* parent)
+    : QDialog(parent), FServices(services), m_requests(new RequestQueue(services, this)) {
     setObjectName(QStringLiteral("frmPublishTask"));
     setWindowTitle(QStringLiteral("发布任务"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -152,7 +154,7 @@ void TfrmPublishTask::showEvent(QShowEvent* event) {
     edt_taskmoney->clear();
     edt_goodskeyword->clear();
     edt_replymsg->clear();
-    edt_shopkeeperusername->setText(CurrentUser().Fshopkeeperusername);
+    edt_shopkeeperusername->setText(FServices.session.currentUser.Fshopkeeperusername);
     edt_taskmoney->setFocus();
 }
 
@@ -187,21 +189,22 @@ void TfrmPublishTask::btn_PublishTaskClick() {
             return;
         }
 
-        const TUserInfo& user = CurrentUser();
-        const auto reply = SendCommand(
-            FServices, this, cmPublishTask,
-            {user.Fid, user.Ftaobaoxiaohao, shopkeeper, price, keyword, replymsg, requirement, selectedWait()},
-            QStringLiteral("任务发布失败，请稍后再试！"));
+        const TUserInfo& user = FServices.session.currentUser;
         // A network hiccup keeps the dialog and everything typed in it: the task can be sent again.
-        if (!reply) return;
-        if (reply->done()) {
-            ShowHint(FServices.prompter, this, QStringLiteral("恭喜，任务发布成功！"));
-            accept();
-        } else {
-            ShowHint(FServices.prompter, this,
-                     QStringLiteral("任务发布失败！原因： ") + IsolateText(RequireReturnMsg(reply->msg)));
-            reject();
-        }
+        m_requests->send(
+            {cmPublishTask,
+             {user.Fid, user.Ftaobaoxiaohao, shopkeeper, price, keyword, replymsg, requirement, selectedWait()},
+             QStringLiteral("任务发布失败，请稍后再试！"),
+             [this](const RemoteReply& reply) {
+                 if (reply.done()) {
+                     ShowHint(FServices.prompter, this, QStringLiteral("恭喜，任务发布成功！"));
+                     accept();
+                 } else {
+                     ShowHint(FServices.prompter, this,
+                              QStringLiteral("任务发布失败！原因： ") + IsolateText(RequireReturnMsg(reply.msg)));
+                     reject();
+                 }
+             }});
     });
 }
 

@@ -10,6 +10,7 @@
 
 #include <QDialog>
 
+class RequestQueue;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -32,6 +33,7 @@ private:
     int selectedWait() const;
 
     const Services& FServices;
+    RequestQueue* m_requests;
 
     QLineEdit* edt_taskmoney = nullptr;
     QLineEdit* edt_shopkeeperusername = nullptr;

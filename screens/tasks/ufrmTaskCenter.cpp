@@ -3,8 +3,7 @@
 #include "model/uCommonFunc.h"
 #include "model/uTaskManagerClass.h"
 #include "screens/tasks/uTaskScreens.h"
-#include "widgets/ListView.h"
-#include "widgets/RequestQueue.h"
+#include "widgets/ListFrame.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -36,16 +35,6 @@ QLabel* noticeLabel(const QString& name, const QString& text, QWidget* parent) {
     return label;
 }
 
-ListView* hallList(const QString& name, TaskTableModel* tasks, QWidget* parent) {
-    auto* list = new ListView(name, parent);
-    list->setModel(tasks);
-    list->setColumns(tasks->columns());
-    list->setHandCursor(true);
-    list->horizontalHeader()->setStretchLastSection(true);
-    list->setIconSize(QSize(16, 16));
-    return list;
-}
-
 } // namespace
 
 TfrmTaskCenter::TfrmTaskCenter(const Services& services, QWidget* parent) : QWidget(parent), FServices(services) {
@@ -60,27 +49,6 @@ TfrmTaskCenter::TfrmTaskCenter(const Services& services, QWidget* parent) : QWid
     layout->setSpacing(0);
     layout->addWidget(pnl_Top);
     layout->addWidget(pgc_Main, 1);
-
-    m_requests = new RequestQueue(this);
-    FPagedList = new PagedList(this, FServices, pnl_Navigation,
-                               PagedListConfig{
-                                   .command = cmGetTaskCenterList,
-                                   .failurePrefix = QStringLiteral("获取已发布任务列表失败，请稍后再试！"),
-                                   .extraValues = [this] { return std::vector<CommandValue>{int(FTaskTimeType)}; },
-                                   .clearRows =
-                                       [this] {
-                                           pgc_Main->setCurrentIndex(0);
-                                           clearLists();
-                                       },
-                                   .addRows =
-                                       [this](const ReplyObject& reply) {
-                                           ReadTaskList(reply, trHallPage, TaskManager, [this](const TTaskInfo& task) {
-                                               addTaskRow(task, TaskRowSource::Page);
-                                           });
-                                       },
-                                   .onRefused = {},
-                               },
-                               *m_requests);
 }
 
 void TfrmTaskCenter::buildHeader() {
@@ -157,41 +125,50 @@ void TfrmTaskCenter::buildTabs() {
 
     m_openTasks = new TaskTableModel(HallColumns(true), AccentColumn, this);
     m_takenTasks = new TaskTableModel(HallColumns(false), AccentColumn, this);
-    lv_task = hallList(QStringLiteral("lv_task"), m_openTasks, ts_Unhandled);
-    lv_handledtask = hallList(QStringLiteral("lv_handledtask"), m_takenTasks, ts_Handled);
-
-    pnl_Navigation = new PageNavigationBar(ts_Unhandled);
-    // The search sits at the left end of the navigation bar.
-    auto* Label2 = new QLabel(QStringLiteral("任务ID："), pnl_Navigation);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    edt_TaskID = new QLineEdit(pnl_Navigation);
-    edt_TaskID->setObjectName(QStringLiteral("edt_TaskID"));
-    edt_TaskID->setPlaceholderText(QStringLiteral("输入待查找的任务ID"));
-    edt_TaskID->setMinimumWidth(180);
-    Label2->setBuddy(edt_TaskID);
-    auto* btn_Search = new QPushButton(QStringLiteral("查找"), pnl_Navigation);
-    btn_Search->setObjectName(QStringLiteral("btn_Search"));
-    if (auto* bar = qobject_cast<QBoxLayout*>(pnl_Navigation->layout())) {
-        bar->insertWidget(0, Label2);
-        bar->insertWidget(1, edt_TaskID);
-        bar->insertWidget(2, btn_Search);
+    // The open tasks' tab pages through the hall; the search sits at the left end of its navigation
+    // bar. The taken tasks' tab shows what the same pages hold.
+    ListFrameLayout openLayout;
+    openLayout.listName = "lv_task";
+    openLayout.search.editName = "edt_TaskID";
+    openLayout.search.labelName = "Label2";
+    openLayout.search.fixedWidth = false;
+    openLayout.search.insideNavigation = true;
+    openLayout.paging = PagedListConfig{
+        .command = cmGetTaskCenterList,
+        .failurePrefix = QStringLiteral("获取已发布任务列表失败，请稍后再试！"),
+        .extraValues = [this] { return std::vector<CommandValue>{int(FTaskTimeType)}; },
+        .clearRows =
+            [this] {
+                pgc_Main->setCurrentIndex(0);
+                clearLists();
+            },
+        .addRows =
+            [this](const ReplyObject& reply) {
+                ReadTaskList(reply, trHallPage, FServices.session.taskManager,
+                             [this](const TTaskInfo& task) { addTaskRow(task, TaskRowSource::Page); });
+            },
+        .onRefused = {},
+    };
+    auto* open = new ListFrame(FServices, this, ts_Unhandled, m_openTasks, openLayout);
+    ListFrameLayout takenLayout;
+    takenLayout.listName = "lv_handledtask";
+    takenLayout.spacing = -1;
+    auto* taken = new ListFrame(FServices, this, ts_Handled, m_takenTasks, takenLayout);
+    lv_task = open->list();
+    lv_handledtask = taken->list();
+    for (ListView* list : {lv_task, lv_handledtask}) {
+        list->setHandCursor(true);
+        list->horizontalHeader()->setStretchLastSection(true);
+        list->setIconSize(QSize(16, 16));
     }
-    connect(edt_TaskID, &QLineEdit::returnPressed, this, &TfrmTaskCenter::btn_SearchClick);
-    connect(btn_Search, &QPushButton::clicked, this, &TfrmTaskCenter::btn_SearchClick);
-
-    auto* unhandled = new QVBoxLayout(ts_Unhandled);
-    unhandled->setContentsMargins(0, 0, 0, 0);
-    unhandled->setSpacing(0);
-    unhandled->addWidget(lv_task, 1);
-    unhandled->addWidget(pnl_Navigation);
-    auto* handled = new QVBoxLayout(ts_Handled);
-    handled->setContentsMargins(0, 0, 0, 0);
-    handled->addWidget(lv_handledtask);
+    edt_TaskID = open->searchEdit();
+    FPagedList = open->paging();
+    m_requests = &FPagedList->requests();
+    connect(open->searchButton(), &QPushButton::clicked, this, &TfrmTaskCenter::btn_SearchClick);
 
     setTabOrder(FCategoryGroup->button(tt4day), pgc_Main);
     setTabOrder(pgc_Main, lv_task);
     setTabOrder(lv_task, edt_TaskID);
-    setTabOrder(edt_TaskID, btn_Search);
 }
 
 void TfrmTaskCenter::buildMenus() {
@@ -227,7 +204,7 @@ void TfrmTaskCenter::categoryClick(TTaskTimeType category) {
 
 void TfrmTaskCenter::clearLists() {
     // The store's dictionary and the lists are emptied together; the rows hold copies.
-    TaskManager.ClearTaskCenterTaskInfo();
+    FServices.session.taskManager.ClearTaskCenterTaskInfo();
     m_openTasks->clear();
     m_takenTasks->clear();
 }
@@ -243,22 +220,21 @@ void TfrmTaskCenter::btn_SearchClick() {
         ShowHint(FServices.prompter, this, QStringLiteral("请输入要查找的任务ID!"));
         return;
     }
-    m_requests->fetch([this, taskId] { search(taskId); });
+    m_requests->fetch([this, taskId] { return std::optional<RemoteCommand>(search(taskId)); });
 }
 
-void TfrmTaskCenter::search(const QString& taskId) {
-    RunGuarded(FServices, this, [&] {
-        clearLists();
-        const auto reply =
-            SendCommand(FServices, this, cmSearchTaskCenter, {taskId}, QStringLiteral("搜索任务失败，请稍后再试！"));
-        if (!reply || m_requests->isSuperseded() || !reply->done()) return;
-        // The bar shows the search's totals; the page index stays, so paging returns to it.
-        const int total = ReplyTotalNum(reply->object);
-        FPagedList->CalculatePageInfo(total);
-        pnl_Navigation->showTotals(total, FPagedList->FTotalPageCount, FPagedList->FCurrentPageIndex);
-        ReadTaskList(reply->object, trHallSearch, TaskManager,
-                     [this](const TTaskInfo& task) { addTaskRow(task, TaskRowSource::Search); });
-    });
+RemoteCommand TfrmTaskCenter::search(const QString& taskId) {
+    clearLists();
+    return {
+        cmSearchTaskCenter, {taskId}, QStringLiteral("搜索任务失败，请稍后再试！"), [this](const RemoteReply& reply) {
+            if (!reply.done()) return;
+            // The bar shows the search's totals; the page index stays, so paging returns to it.
+            const int total = ReplyTotalNum(reply.object);
+            FPagedList->CalculatePageInfo(total);
+            FPagedList->showTotals(total, FPagedList->FTotalPageCount, FPagedList->FCurrentPageIndex);
+            ReadTaskList(reply.object, trHallSearch, FServices.session.taskManager,
+                         [this](const TTaskInfo& task) { addTaskRow(task, TaskRowSource::Search); });
+        }};
 }
 
 std::optional<TTaskInfo> TfrmTaskCenter::selectedTask(const ListView* list, const TaskTableModel* tasks) const {
@@ -271,19 +247,16 @@ void TfrmTaskCenter::N1Click() {
         const std::optional<TTaskInfo> task = selectedTask(lv_task, m_openTasks);
         if (!task) return;
         if (!AskConfirm(FServices.prompter, this, QStringLiteral("确定要接手此任务吗?"))) return;
-        m_requests->send([this, taskId = task->Ftaskid] {
-            RunGuarded(FServices, this, [&] {
-                const LifecycleTexts texts{
-                    .question = {},
-                    .success = QStringLiteral("恭喜，任务接手成功，请尽快完成支付操作！"),
-                    .refusedPrefix = QStringLiteral("任务接手失败"),
-                    .transportPrefix = QStringLiteral("接手任务失败，请稍后再试！"),
-                };
-                // True once the success box has closed: only then is the reload posted.
-                if (SendLifecycleCommand(FServices, this, cmHandleTask, {taskId, CurrentUser().Fid}, texts))
-                    OnWM_GetTaskListFromTaskCenter();
-            });
-        });
+        const LifecycleTexts texts{
+            .question = {},
+            .success = QStringLiteral("恭喜，任务接手成功，请尽快完成支付操作！"),
+            .refusedPrefix = QStringLiteral("任务接手失败"),
+            .transportPrefix = QStringLiteral("接手任务失败，请稍后再试！"),
+        };
+        // Once the success box has closed, the reload is posted.
+        m_requests->send(LifecycleCommand(FServices, this, cmHandleTask,
+                                          {task->Ftaskid, FServices.session.currentUser.Fid}, texts,
+                                          [this] { OnWM_GetTaskListFromTaskCenter(); }));
     });
 }
 

@@ -2,7 +2,7 @@
 // The task hall: pages through the open and taken tasks of the platform (filtered by a category),
 // finds one task by its id, copies task ids and takes the selected open task as handler.
 // A main-window screen, created once; it keeps its page and category between showings and reloads
-// them each time it is shown anew. Its requests go through its own queue (RequestQueue).
+// them each time it is shown anew. Its requests go through the queue of its paged list (RequestQueue).
 #include "model/uCommonVarConst.h"
 #include "screens/tasks/TaskTableModel.h"
 #include "widgets/PagedList.h"
@@ -17,7 +17,6 @@ class QButtonGroup;
 class QLineEdit;
 class QMenu;
 class QTabWidget;
-class RequestQueue;
 
 class TfrmTaskCenter : public QWidget {
     Q_OBJECT
@@ -47,7 +46,8 @@ private:
     void buildMenus();
     void categoryClick(TTaskTimeType category);
     void clearLists();
-    void search(const QString& taskId);
+    // Empties the lists; the search's command.
+    RemoteCommand search(const QString& taskId);
     // Adds the row of a task: open tasks to lv_task, all others to lv_handledtask.
     void addTaskRow(const TTaskInfo& task, TaskRowSource source);
     std::optional<TTaskInfo> selectedTask(const ListView* list, const TaskTableModel* tasks) const;
@@ -61,7 +61,6 @@ private:
     TaskTableModel* m_takenTasks = nullptr;
     ListView* lv_task = nullptr;
     ListView* lv_handledtask = nullptr;
-    PageNavigationBar* pnl_Navigation = nullptr;
     QLineEdit* edt_TaskID = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QMenu* PopupMenu2 = nullptr;

@@ -6,8 +6,8 @@
 // Usage (the taken and published tasks screens, for the selected row):
 //     TfrmViewTaskInfo dialog(services, task, this);
 //     dialog.exec();
-// The dialog keeps its own copy of the task, so a reload of the list while it is open (the wait
-// dialog's loop runs timers) changes nothing it shows. The boxes are filled when it is shown.
+// The dialog keeps its own copy of the task, so a reload of the list while it is open (the event
+// loop runs timers and replies meanwhile) changes nothing it shows. The boxes are filled when it is shown.
 #include "model/uCommonVarConst.h"
 #include "widgets/RemoteCall.h"
 

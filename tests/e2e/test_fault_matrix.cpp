@@ -46,22 +46,21 @@ struct Screen {
     Screen(const ChannelSettings& channel, const std::function<std::size_t()>& requestsSeen)
         : t(channel), screen(t.services) {
         list = FindList(&screen, "lv_OptLog");
+        t.session.currentUser.Fusername = QStringLiteral("demo1");
+        t.session.currentUser.Fuserpass = QStringLiteral("demo123");
         screen.show();
         QTRY_VERIFY(requestsSeen() >= 1 && RowCount(list) > 0);
     }
-    void fetch() { QMetaObject::invokeMethod(&screen, "GetOptLogList", Qt::DirectConnection); }
+    void fetch() {
+        QMetaObject::invokeMethod(&screen, "GetOptLogList", Qt::DirectConnection);
+        QVERIFY(SettleRequests());
+    }
 };
 } // namespace
 
 class TestFaultMatrix : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        CurrentUser().Clear();
-        CurrentUser().Fusername = QStringLiteral("demo1");
-        CurrentUser().Fuserpass = QStringLiteral("demo123");
-    }
-
     void scriptedFaults_data() {
         QTest::addColumn<int>("kind"); // 0 transport failure box, 1 general error box
         QTest::addColumn<QString>("expected");

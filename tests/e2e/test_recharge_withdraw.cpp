@@ -23,8 +23,7 @@ const QString Password = QStringLiteral("demo123");
 
 // The available balance in fen the dashboard command reports for the current user; -1 when it fails.
 qint64 basicBalance(const Services& services) {
-    const auto reply =
-        SendCommand(services, nullptr, cmGetBasicInfo, {}, QStringLiteral("获取基本信息失败，请稍后再试！"));
+    const auto reply = SendAndWait(services, cmGetBasicInfo, {}, QStringLiteral("获取基本信息失败，请稍后再试！"));
     if (!reply || !reply->done()) return -1;
     const auto records = ReplyRecords(reply->object);
     if (records.empty()) return -1;
@@ -64,16 +63,19 @@ private slots:
         request.edt_tradeid->setText(QStringLiteral("2016040121001004550000000099"));
         t.prompter.yesNoAnswers = {true};
         request.btn_Apply->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(t.prompter.lastText(), QStringLiteral("恭喜，充值申请提交成功，请等待管理员审核！"));
 
         // The same trade number again is refused by the server, with its reason appended.
         t.prompter.yesNoAnswers = {true};
         request.btn_Apply->click();
+        QVERIFY(SettleRequests());
         QVERIFY(t.prompter.lastText().startsWith(QStringLiteral("充值申请提交失败")));
         QVERIFY(t.prompter.lastText().size() > QStringLiteral("充值申请提交失败").size());
 
         TfrmRechargeInfo list(t.services);
         Child<QAbstractButton>(&list, "btn_refreshrecharge")->click();
+        QVERIFY(SettleRequests());
         QStringList row = firstRow(FindList(&list, "lv_recharge"));
         QCOMPARE(row.at(0), QStringLiteral("1"));
         QCOMPARE(row.at(1), QStringLiteral("88.50"));
@@ -87,6 +89,7 @@ private slots:
         QCOMPARE(server.admin({QStringLiteral("review-recharge"), id, QStringLiteral("approve")}), 0);
 
         Child<QAbstractButton>(&list, "btn_refreshrecharge")->click();
+        QVERIFY(SettleRequests());
         row = firstRow(FindList(&list, "lv_recharge"));
         QCOMPARE(row.at(6), QStringLiteral("充值成功"));
         QVERIFY(row.at(5) != QStringLiteral("-"));
@@ -99,22 +102,25 @@ private slots:
         TestServices t(server.channel());
         // demo1 invited demo3 and has an Alipay account bound.
         QVERIFY(LogInAs(t.services, QStringLiteral("demo1"), Password));
-        const Money before = CurrentUser().Finviteaccountbalance;
+        const Money before = t.session.currentUser.Finviteaccountbalance;
         QVERIFY(before >= Money::fromFen(450));
 
         TfrmWithdrawRequest request(t.services);
         request.edt_TixianAmount->setText(QStringLiteral("4.5"));
         request.btn_Apply->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(t.prompter.lastText(), QStringLiteral("恭喜，提现申请提交成功，请等待管理员审核！"));
-        QCOMPARE(CurrentUser().Finviteaccountbalance.fen(), before.fen() - 450);
+        QCOMPARE(t.session.currentUser.Finviteaccountbalance.fen(), before.fen() - 450);
 
         // More than what is left is stopped by the client before anything is sent.
         request.edt_TixianAmount->setText(before.fixedText());
         request.btn_Apply->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(t.prompter.lastText(), QStringLiteral("你的可提现推广提成不足，无法提现！"));
 
         TfrmWithdrawInfo list(t.services);
         Child<QAbstractButton>(&list, "btn_refreshwithdraw")->click();
+        QVERIFY(SettleRequests());
         QStringList row = firstRow(FindList(&list, "lv_withdraw"));
         QCOMPARE(row.at(0), QStringLiteral("1"));
         QCOMPARE(row.at(1), QStringLiteral("  4.50 元"));
@@ -126,13 +132,14 @@ private slots:
         QCOMPARE(server.admin({QStringLiteral("review-withdraw"), id, QStringLiteral("approve")}), 0);
 
         Child<QAbstractButton>(&list, "btn_refreshwithdraw")->click();
+        QVERIFY(SettleRequests());
         row = firstRow(FindList(&list, "lv_withdraw"));
         QCOMPARE(row.at(4), QStringLiteral("提现成功"));
         QVERIFY(row.at(3) != QStringLiteral("-"));
 
         // A new login reads the commission balance the server now holds.
         QVERIFY(LogInAs(t.services, QStringLiteral("demo1"), Password));
-        QCOMPARE(CurrentUser().Finviteaccountbalance.fen(), before.fen() - 450);
+        QCOMPARE(t.session.currentUser.Finviteaccountbalance.fen(), before.fen() - 450);
     }
 
     // The commission is counted in whole fen: of 13.00, 12.99 leaves exactly 0.01, which can then be
@@ -157,6 +164,7 @@ private slots:
         for (const auto& step : steps) {
             request.edt_TixianAmount->setText(QString::fromUtf8(step.amount));
             request.btn_Apply->click();
+            QVERIFY(SettleRequests());
             QCOMPARE(t.prompter.lastText(), QString::fromUtf8(step.message));
             QCOMPARE(request.edt_inviteaccountbalance->text(), QString::fromUtf8(step.left));
         }
@@ -165,6 +173,7 @@ private slots:
         auto* refresh = list.findChild<QAbstractButton*>(QStringLiteral("btn_refreshwithdraw"));
         QVERIFY(refresh);
         refresh->click();
+        QVERIFY(SettleRequests());
         const auto* view = list.findChild<QAbstractItemView*>(QStringLiteral("lv_withdraw"));
         QVERIFY(view);
         const QAbstractItemModel* rows = view->model();

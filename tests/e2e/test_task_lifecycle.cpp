@@ -24,8 +24,7 @@ const QString Keyword = QStringLiteral("端到端测试专用关键词");
 // The available balance in fen; -1 when it cannot be had.
 qint64 balanceOf(const Services& services, const QString& name) {
     if (!LogInAs(services, name, Password)) return -1;
-    const auto reply =
-        SendCommand(services, nullptr, cmGetBasicInfo, {}, QStringLiteral("获取基本信息失败，请稍后再试！"));
+    const auto reply = SendAndWait(services, cmGetBasicInfo, {}, QStringLiteral("获取基本信息失败，请稍后再试！"));
     if (!reply || !reply->done()) return -1;
     const std::vector<const ReplyObject*> records = ReplyRecords(reply->object);
     if (records.empty()) return -1;
@@ -35,8 +34,8 @@ qint64 balanceOf(const Services& services, const QString& name) {
 }
 
 // The record of `dictionary` published with the test's keyword, or nullptr.
-PTaskInfo testTask(TaskDictionary dictionary) {
-    for (const auto& [taskid, task] : TaskManager.Dictionary(dictionary))
+PTaskInfo testTask(const Session& session, TaskDictionary dictionary) {
+    for (const auto& [taskid, task] : session.taskManager.Dictionary(dictionary))
         if (task->Fgoodskeyword == Keyword) return task.get();
     return nullptr;
 }
@@ -79,12 +78,14 @@ private slots:
             dialog.findChild<QLineEdit*>(QStringLiteral("edt_goodskeyword"))->setText(Keyword);
             prompter.yesNoAnswers = {true};
             dialog.findChild<QPushButton*>(QStringLiteral("btn_PublishTask"))->click();
+            QVERIFY(SettleRequests());
             QCOMPARE(prompter.lastText(), QStringLiteral("恭喜，任务发布成功！"));
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
         }
         TfrmPublishedTaskManager published(t.services);
         published.GetPublishedTaskList();
-        PTaskInfo task = testTask(tdPublished);
+        QVERIFY(SettleRequests());
+        PTaskInfo task = testTask(t.session, tdPublished);
         QVERIFY(task);
         const QString taskid = task->Ftaskid;
         QCOMPARE(task->Fstatus, tsWaitforHandle);
@@ -92,14 +93,15 @@ private slots:
 
         // demo2 takes it and confirms payment before the deadline.
         QVERIFY(LogInAs(t.services, QStringLiteral("demo2"), Password));
-        const int handlerId = CurrentUser().Fid;
-        const auto taken = SendCommand(t.services, nullptr, cmHandleTask, {taskid, handlerId},
-                                       QStringLiteral("接手任务失败，请稍后再试！"));
+        const int handlerId = t.session.currentUser.Fid;
+        const auto taken =
+            SendAndWait(t.services, cmHandleTask, {taskid, handlerId}, QStringLiteral("接手任务失败，请稍后再试！"));
         QVERIFY(taken && taken->done());
         TfrmHandledTaskManager handled(t.services);
         handled.GetHandledTaskList();
+        QVERIFY(SettleRequests());
         QVERIFY(selectTask(&handled, taskid));
-        task = testTask(tdHandled);
+        task = testTask(t.session, tdHandled);
         QVERIFY(task);
         QCOMPARE(task->Fstatus, tsWaitforPay);
         t.clock.set(task->Fhandletime);
@@ -107,19 +109,22 @@ private slots:
         QVERIFY(offers(&handled, "N_ConfirmHasPay"));
         prompter.yesNoAnswers = {true};
         handled.findChild<QAction*>(QStringLiteral("N_ConfirmHasPay"))->trigger();
+        QVERIFY(SettleRequests());
         QCOMPARE(prompter.lastText(), QStringLiteral("提交申请成功，请等待发单人审核并发货！"));
-        QTRY_VERIFY(testTask(tdHandled) && testTask(tdHandled)->Fstatus == tsWaitforDelivergoods);
+        QTRY_VERIFY(testTask(t.session, tdHandled) && testTask(t.session, tdHandled)->Fstatus == tsWaitforDelivergoods);
 
         // demo1 marks it shipped.
         QVERIFY(LogInAs(t.services, QStringLiteral("demo1"), Password));
         published.GetPublishedTaskList();
+        QVERIFY(SettleRequests());
         QVERIFY(selectTask(&published, taskid));
         published.PopupMenu1Popup();
         QVERIFY(offers(&published, "N_Yifahuo"));
         prompter.yesNoAnswers = {true};
         published.findChild<QAction*>(QStringLiteral("N_Yifahuo"))->trigger();
+        QVERIFY(SettleRequests());
         QCOMPARE(prompter.lastText(), QStringLiteral("恭喜，设置此任务已发货成功！"));
-        QTRY_VERIFY(testTask(tdPublished) && testTask(tdPublished)->Fstatus == tsWaitforReply);
+        QTRY_VERIFY(testTask(t.session, tdPublished) && testTask(t.session, tdPublished)->Fstatus == tsWaitforReply);
 
         // The server's clock passes the two-hour review wait chosen by default.
         QString output;
@@ -128,27 +133,31 @@ private slots:
         // demo2 confirms receipt and review once the review time is reached.
         QVERIFY(LogInAs(t.services, QStringLiteral("demo2"), Password));
         handled.GetHandledTaskList();
+        QVERIFY(SettleRequests());
         QVERIFY(selectTask(&handled, taskid));
-        task = testTask(tdHandled);
+        task = testTask(t.session, tdHandled);
         QCOMPARE(task->Fstatus, tsWaitforReply);
         t.clock.set(task->Fshouldshouhuoandreplytime);
         handled.PopupMenu1Popup();
         QVERIFY(offers(&handled, "N_ConfirmShouhuoAndReply"));
         prompter.yesNoAnswers = {true};
         handled.findChild<QAction*>(QStringLiteral("N_ConfirmShouhuoAndReply"))->trigger();
+        QVERIFY(SettleRequests());
         QCOMPARE(prompter.lastText(), QStringLiteral("提交申请成功，请等待发单人审核并完成任务！"));
-        QTRY_VERIFY(testTask(tdHandled) && testTask(tdHandled)->Fstatus == tsWaitforConfirmReply);
+        QTRY_VERIFY(testTask(t.session, tdHandled) && testTask(t.session, tdHandled)->Fstatus == tsWaitforConfirmReply);
 
         // demo1 completes it.
         QVERIFY(LogInAs(t.services, QStringLiteral("demo1"), Password));
         published.GetPublishedTaskList();
+        QVERIFY(SettleRequests());
         QVERIFY(selectTask(&published, taskid));
         published.PopupMenu1Popup();
         QVERIFY(offers(&published, "N_ConfirmReplyAndtaskComplete"));
         prompter.yesNoAnswers = {true};
         published.findChild<QAction*>(QStringLiteral("N_ConfirmReplyAndtaskComplete"))->trigger();
+        QVERIFY(SettleRequests());
         QCOMPARE(prompter.lastText(), QStringLiteral("恭喜，任务完成！"));
-        QTRY_VERIFY(testTask(tdPublished) && testTask(tdPublished)->Fstatus == tsTaskComplete);
+        QTRY_VERIFY(testTask(t.session, tdPublished) && testTask(t.session, tdPublished)->Fstatus == tsTaskComplete);
         QVERIFY(selectTask(&published, taskid));
         QAbstractItemView* list = FindList(&published, "lv_task");
         QCOMPARE(CellText(list, list->currentIndex().row(), 7), QStringLiteral("已经完成"));

@@ -64,6 +64,7 @@ private slots:
         QLabel* total = Child<QLabel>(&hall, "lbl_totalnum");
         QAction* take = Child<QAction>(&hall, "N1");
         hall.GetTaskListFromTaskCenter();
+        QVERIFY(SettleRequests());
         QVERIFY2(t.prompter.entries.empty(), qPrintable(t.prompter.lastText()));
         QVERIFY(RowCount(open) > 1);
         QVERIFY(total->text() != QStringLiteral("总:0条"));
@@ -73,15 +74,18 @@ private slots:
 
         // Categories: the 4-day task is listed under "4天任务", not under "2小时任务".
         button("btn_2hour")->click();
-        QTRY_COMPARE(rowOf(open, fourDays), -1);
+        QVERIFY(SettleRequests());
+        QCOMPARE(rowOf(open, fourDays), -1);
         QVERIFY(RowCount(open) > 0); // the demo's 2-hour tasks
         button("btn_4day")->click();
-        QTRY_COMPARE(rowOf(open, fourDays), 0);
+        QVERIFY(SettleRequests());
+        QCOMPARE(rowOf(open, fourDays), 0);
         QVERIFY(!anyError(t.prompter));
 
         // A search shows the masked buyer account of the publisher.
         taskId->setText(QStringLiteral(" ") + fourDays);
         button("btn_Search")->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(RowCount(open), 1);
         QCOMPARE(CellText(open, 0, 2), QStringLiteral("demo1_xiaoh**"));
         QCOMPARE(total->text(), QStringLiteral("总:1条"));
@@ -90,10 +94,12 @@ private slots:
         SelectRow(open, 0);
         t.prompter.yesNoAnswers = {true};
         take->trigger();
+        QVERIFY(SettleRequests());
         QCOMPARE(t.prompter.lastText(), QStringLiteral("恭喜，任务接手成功，请尽快完成支付操作！"));
         QTRY_VERIFY(RowCount(open) > 1 || RowCount(taken) > 0);
         QCOMPARE(rowOf(open, fourDays), -1);
         button("btn_Search")->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(RowCount(open), 0);
         QCOMPARE(rowOf(taken, fourDays), 0);
         QCOMPARE(CellText(taken, 0, 5), QStringLiteral("等待支付"));
@@ -103,6 +109,7 @@ private slots:
         const QString raced = publish(wire, QStringLiteral("demo1"), QStringLiteral("大厅测试抢单"), it2Hour);
         taskId->setText(raced);
         button("btn_Search")->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(rowOf(open, raced), 0);
         const ReplyObject handled =
             wire.call(cmHandleTask, QStringLiteral("demo3"), Password, {raced, userId(wire, QStringLiteral("demo3"))});
@@ -111,6 +118,7 @@ private slots:
         t.prompter.yesNoAnswers = {true};
         t.prompter.clear();
         take->trigger();
+        QVERIFY(SettleRequests());
         QCOMPARE(t.prompter.entries.size(), std::size_t(2));
         QVERIFY2(t.prompter.lastText().startsWith(QStringLiteral("任务接手失败")), qPrintable(t.prompter.lastText()));
         QVERIFY(t.prompter.lastText().size() > QStringLiteral("任务接手失败").size());

@@ -171,14 +171,14 @@ private slots:
     void loginPublishAndTakeOverTls() {
         TestServices t(channel());
         QVERIFY(LogInAs(t.services, QStringLiteral("demo1"), Password));
-        const int publisher = CurrentUser().Fid;
-        const auto published = SendCommand(t.services, nullptr, cmPublishTask,
+        const int publisher = t.session.currentUser.Fid;
+        const auto published = SendAndWait(t.services, cmPublishTask,
                                            {publisher, QStringLiteral("demo1_xiaohao"), QStringLiteral("demo1的小店"),
                                             QStringLiteral("12.50"), QStringLiteral("经过TLS的任务"),
                                             QStringLiteral("好评"), QStringLiteral("无"), 0},
                                            QStringLiteral("发布任务失败："));
         QVERIFY(published && published->done());
-        const auto list = SendCommand(t.services, nullptr, cmGetPublishedTaskList, {1}, QStringLiteral("查询失败："));
+        const auto list = SendAndWait(t.services, cmGetPublishedTaskList, {1}, QStringLiteral("查询失败："));
         QVERIFY(list && list->done());
         QString taskid;
         for (const ReplyObject* task : ReplyRecords(list->object))
@@ -187,10 +187,10 @@ private slots:
         QVERIFY(!taskid.isEmpty());
 
         QVERIFY(LogInAs(t.services, QStringLiteral("demo2"), Password));
-        const auto taken = SendCommand(t.services, nullptr, cmHandleTask, {taskid, CurrentUser().Fid},
+        const auto taken = SendAndWait(t.services, cmHandleTask, {taskid, t.session.currentUser.Fid},
                                        QStringLiteral("接手任务失败："));
         QVERIFY(taken && taken->done());
-        const auto mine = SendCommand(t.services, nullptr, cmSearchHandledTask, {taskid}, QStringLiteral("查询失败："));
+        const auto mine = SendAndWait(t.services, cmSearchHandledTask, {taskid}, QStringLiteral("查询失败："));
         QVERIFY(mine && mine->done());
         QCOMPARE(ReplyRecords(mine->object).size(), std::size_t(1));
         QCOMPARE(ReplyInt(*ReplyRecords(mine->object).front(), "status"), 1);
@@ -209,8 +209,8 @@ private slots:
         QByteArray response;
         QString error;
         const int before = requestLines(first) + requestLines(second);
-        QVERIFY(!ExecRemoteProc(nullptr, &head, &data, &response, error, ClientType, QStringLiteral("demo1"), Password,
-                                {}, channel(false)));
+        QVERIFY(!ExecRemoteProc(&head, &data, &response, error, ClientType, QStringLiteral("demo1"), Password,
+                                channel(false)));
         QVERIFY2(error.contains(QLatin1String("certificate")) || error.contains(QLatin1String("SSL")),
                  qPrintable(error));
         QCOMPARE(requestLines(first) + requestLines(second), before);

@@ -79,11 +79,11 @@ void TestAccountRecords::profileFill() {
     FillUserInfoFromLoginReply(fromText, reply);
     QCOMPARE(fromText.Faccountbalance.fen(), user.Faccountbalance.fen());
 
-    // The process-wide record is one object.
-    QCOMPARE(&CurrentUser(), &CurrentUser());
-    CurrentUser().Fusername = QStringLiteral("typed");
-    CurrentUser().Clear();
-    QVERIFY(CurrentUser().Fusername.isEmpty());
+    // Clear empties every field again.
+    TUserInfo typed = user;
+    typed.Clear();
+    QVERIFY(typed.Fusername.isEmpty());
+    QCOMPARE(typed.Faccountbalance.fen(), Q_INT64_C(0));
 }
 
 void TestAccountRecords::profileFillStopsAtFailure_data() {

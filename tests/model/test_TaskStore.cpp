@@ -296,18 +296,18 @@ void TestTaskStore::dictionariesAreIndependent() {
     QVERIFY(store.Dictionary(tdPublished).empty());
     QCOMPARE(store.Dictionary(tdTaskCenter).size(), std::size_t(1));
 
-    // The named operations and the process-wide instance work the same way.
-    TaskManager.ClearHandledTaskInfo();
+    // The named operations work the same way.
+    store.ClearHandledTaskInfo();
     const auto record = [] {
         auto task = std::make_unique<TTaskInfo>();
         task->Ftaskid = QStringLiteral("Z");
         return task;
     };
-    const PTaskInfo added = TaskManager.AddHandledTaskInfo(record());
-    QCOMPARE(TaskManager.Dictionary(tdHandled).at("Z").get(), added);
-    QVERIFY_THROWS_EXCEPTION(EReadError, TaskManager.AddHandledTaskInfo(record()));
-    TaskManager.ClearHandledTaskInfo();
-    QVERIFY(TaskManager.Dictionary(tdHandled).empty());
+    const PTaskInfo added = store.AddHandledTaskInfo(record());
+    QCOMPARE(store.Dictionary(tdHandled).at("Z").get(), added);
+    QVERIFY_THROWS_EXCEPTION(EReadError, store.AddHandledTaskInfo(record()));
+    store.ClearHandledTaskInfo();
+    QVERIFY(store.Dictionary(tdHandled).empty());
 }
 
 void TestTaskStore::statusOutsideKnownStates() {

@@ -1,4 +1,5 @@
-// The request channel against a scripted loopback server: what goes on the wire, and each failure.
+// The request channel against a scripted loopback server: what goes on the wire, each failure, and
+// calls that run side by side or are given up while the server holds them.
 #include "remote/uCommandCatalogue.h"
 #include "remote/uHttpClient.h"
 #include "tests/support/LoopbackPort.h"
@@ -6,6 +7,7 @@
 #include "widgets/ufrmWaitForProcessDone.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
@@ -23,8 +25,7 @@ Outcome call(const ChannelSettings& settings, const QStringList& data, const QSt
              const QString& pass = QStringLiteral("secret")) {
     Outcome outcome;
     outcome.head = BuildHeadList(cmLogin);
-    outcome.ok = ExecRemoteProc(nullptr, &outcome.head, &data, &outcome.body, outcome.error, 2, user, pass,
-                                ShowWaitDialog, settings);
+    outcome.ok = ExecRemoteProc(&outcome.head, &data, &outcome.body, outcome.error, 2, user, pass, settings);
     return outcome;
 }
 } // namespace
@@ -129,58 +130,97 @@ private slots:
         QStringList data = BuildDataList(cmLogin);
         QByteArray body;
         QString error;
-        QVERIFY(!ExecRemoteProc(nullptr, nullptr, &data, &body, error, 2, {}, {}, ShowWaitDialog, server.settings()));
+        QVERIFY(!ExecRemoteProc(nullptr, &data, &body, error, 2, {}, {}, server.settings()));
         QCOMPARE(error, QStringLiteral("请求头部参数未指定！"));
-        QVERIFY(!ExecRemoteProc(nullptr, &head, nullptr, &body, error, 2, {}, {}, ShowWaitDialog, server.settings()));
+        QVERIFY(!ExecRemoteProc(&head, nullptr, &body, error, 2, {}, {}, server.settings()));
         QCOMPARE(error, QStringLiteral("请求数据参数未指定！"));
-        QVERIFY(!ExecRemoteProc(nullptr, &head, &data, nullptr, error, 2, {}, {}, ShowWaitDialog, server.settings()));
+        QVERIFY(!ExecRemoteProc(&head, &data, nullptr, error, 2, {}, {}, server.settings()));
         QCOMPARE(error, QStringLiteral("返回值未指定"));
         QCOMPARE(head.size(), 1);
         QCOMPARE(server.requestCount(), std::size_t(0));
     }
 
-    void callsNestWhileAWaitDialogIsUp() {
+    // Calls made without a loop of their own: each reports its outcome to itself from the event loop,
+    // in the order the server answers, whatever the order they were made in.
+    void callsRunSideBySide() {
         ScriptedServer server;
-        ScriptedReply slow = ScriptedReply::json({{"returncode", 1}, {"returnmsg", "outer"}});
-        slow.delayMs = 400;
+        ScriptedReply slow = ScriptedReply::json({{"returncode", 1}, {"returnmsg", "first"}});
+        slow.delayMs = 600;
         server.enqueue(slow);
-        server.enqueueJson({{"returncode", 1}, {"returnmsg", "inner"}});
-        Outcome inner;
-        bool innerDone = false;
-        QTimer::singleShot(100, [&] {
-            inner = call(server.settings(), BuildDataList(cmGetBasicInfo));
-            innerDone = true;
-        });
-        const Outcome outer = call(server.settings(), BuildDataList(cmLogin));
-        QVERIFY(innerDone); // the inner call finished before the outer one returned
-        QVERIFY(outer.ok);
-        QVERIFY(inner.ok);
-        QCOMPARE(outer.body, ScriptedReply::json({{"returncode", 1}, {"returnmsg", "outer"}}).body);
+        server.enqueueJson({{"returncode", 1}, {"returnmsg", "second"}});
+        QStringList ended;
+        ChannelCall first(BuildHeadList(cmLogin), BuildDataList(cmLogin), 2, QStringLiteral("alice"),
+                          QStringLiteral("secret"), server.settings());
+        QTRY_COMPARE(server.requestCount(), std::size_t(1));
+        ChannelCall second(BuildHeadList(cmGetBasicInfo), BuildDataList(cmGetBasicInfo), 2, QStringLiteral("alice"),
+                           QStringLiteral("secret"), server.settings());
+        for (ChannelCall* call : {&first, &second})
+            connect(call, &ChannelCall::finished, this,
+                    [&ended, call] { ended.append(QString::fromUtf8(call->outcome().response)); });
+        QVERIFY(!first.isFinished() && !second.isFinished());
+        QTRY_COMPARE(ended.size(), 2);
+        QCOMPARE(
+            ended,
+            QStringList({QString::fromLatin1(ScriptedReply::json({{"returncode", 1}, {"returnmsg", "second"}}).body),
+                         QString::fromLatin1(ScriptedReply::json({{"returncode", 1}, {"returnmsg", "first"}}).body)}));
+        QVERIFY(first.outcome().success && second.outcome().success);
+        QCOMPARE(server.lastRequest().head.value(2), QStringLiteral("head_username=alice"));
+    }
+
+    // A call given up while the server holds it: the transfer ends at once (the server sees the
+    // client hang up), and nothing is reported afterwards; destroying a call that is out does the same.
+    void givenUpCallAbortsItsTransfer_data() {
+        QTest::addColumn<bool>("destroy");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("destroyed") << true;
+    }
+    void givenUpCallAbortsItsTransfer() {
+        QFETCH(bool, destroy);
+        ScriptedServer server;
+        ScriptedReply stall = ScriptedReply::json({{"returncode", 1}});
+        stall.delayMs = 30'000;
+        server.enqueue(stall);
+        auto call = std::make_unique<ChannelCall>(BuildHeadList(cmLogin), BuildDataList(cmLogin), 2, QString(),
+                                                  QString(), server.settings(60'000));
+        bool reported = false;
+        connect(call.get(), &ChannelCall::finished, this, [&reported] { reported = true; });
+        QTRY_COMPARE(server.requestCount(), std::size_t(1));
+        QElapsedTimer clock;
+        clock.start();
+        if (destroy)
+            call.reset();
+        else
+            call->cancel();
+        QTRY_VERIFY(server.requests().front().hungUp);
+        QVERIFY2(clock.elapsed() < 10'000, "the transfer went on after it was given up");
+        QTest::qWait(100);
+        QVERIFY(!reported);
+        if (call) QVERIFY(!call->isFinished());
     }
 
     void waitDialogCannotBeClosedByTheUserAndCanBeDragged() {
-        bool started = false;
-        TfrmWaitForProcessDone dialog(
-            nullptr, [&] { started = true; }, QStringLiteral("命令正在执行，请耐心等待......"));
-        QCOMPARE(dialog.size(), QSize(383, 94));
-        QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
-        QTimer::singleShot(0, [&] {
-            QVERIFY(started);
-            QCOMPARE(dialog.findChild<QLabel*>("lbl_Msg")->text(), QStringLiteral("命令正在执行，请耐心等待......"));
-            dialog.close();
-            QTest::keyClick(&dialog, Qt::Key_Escape);
-            QVERIFY(dialog.isVisible());
-            const QPoint before = dialog.pos();
-            QTest::mousePress(&dialog, Qt::LeftButton, {}, QPoint(10, 10));
-            QMouseEvent move(QEvent::MouseMove, QPointF(60, 40), dialog.mapToGlobal(QPointF(60, 40)), Qt::NoButton,
-                             Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(&dialog, &move);
-            QTest::mouseRelease(&dialog, Qt::LeftButton, {}, QPoint(60, 40));
-            QCOMPARE(dialog.pos(), before + QPoint(50, 30));
-            QMetaObject::invokeMethod(&dialog, "OnWM_WaitForProcessDone", Qt::QueuedConnection);
-        });
-        dialog.exec();
-        QVERIFY(!dialog.isVisible());
+        QWidget owner;
+        owner.show();
+        std::unique_ptr<TfrmWaitForProcessDone> dialog(ShowWaitDialog(&owner));
+        QCOMPARE(dialog->size(), QSize(383, 94));
+        QVERIFY(dialog->windowFlags() & Qt::FramelessWindowHint);
+        // Shown, modal to the user, without a loop of its own.
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
+        QCOMPARE(QApplication::activeModalWidget(), dialog.get());
+        QCOMPARE(dialog->findChild<QLabel*>("lbl_Msg")->text(), QStringLiteral("命令正在执行，请耐心等待......"));
+        dialog->close();
+        QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        QVERIFY(dialog->isVisible());
+        const QPoint before = dialog->pos();
+        QTest::mousePress(dialog.get(), Qt::LeftButton, {}, QPoint(10, 10));
+        QMouseEvent move(QEvent::MouseMove, QPointF(60, 40), dialog->mapToGlobal(QPointF(60, 40)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(dialog.get(), &move);
+        QTest::mouseRelease(dialog.get(), Qt::LeftButton, {}, QPoint(60, 40));
+        QCOMPARE(dialog->pos(), before + QPoint(50, 30));
+        dialog->OnWM_WaitForProcessDone();
+        QVERIFY(!dialog->isVisible());
     }
 };
 

@@ -99,10 +99,12 @@ struct ListCase {
 
 void trigger(QWidget* screen, const char* action) {
     screen->findChild<QAction*>(QString::fromLatin1(action))->trigger();
+    QVERIFY(SettleRequests());
 }
 
 void click(QWidget* screen, const char* button) {
     screen->findChild<QAbstractButton*>(QString::fromLatin1(button))->click();
+    QVERIFY(SettleRequests());
 }
 
 void typeAndSearch(QWidget* screen, const char* edit, const QString& text) {
@@ -176,7 +178,10 @@ const QList<ListCase>& cases() {
          {"lv_user"},
          listReply(21, users(20)),
          listReply(21, users(1)),
-         [](QWidget* w) { QMetaObject::invokeMethod(w, "GetSubUserList"); },
+         [](QWidget* w) {
+             QMetaObject::invokeMethod(w, "GetSubUserList");
+             QVERIFY(SettleRequests());
+         },
          {}},
     };
     return all;
@@ -192,12 +197,6 @@ struct Fixture : ScriptedScreen {
 class TestListModels : public QObject {
     Q_OBJECT
 private slots:
-    void init() {
-        TaskManager.ClearTaskCenterTaskInfo();
-        TaskManager.ClearHandledTaskInfo();
-        TaskManager.ClearPublishedTaskInfo();
-    }
-
     void modelsKeepTheirContract_data() { screens(); }
     // Every change a screen makes to its lists goes through the model tester.
     void modelsKeepTheirContract() {

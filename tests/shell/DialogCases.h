@@ -35,8 +35,7 @@ struct Fixture {
     TTaskInfo task;
 
     Fixture() {
-        TUserInfo& user = CurrentUser();
-        user.Clear();
+        TUserInfo& user = t.session.currentUser;
         user.Fid = 7;
         user.Fusername = QStringLiteral("alice");
         user.Fuserpass = QStringLiteral("secret");

@@ -5,6 +5,7 @@
 // next start of the client would.
 #include "shell/ufrmLogin.h"
 #include "tests/support/TestServices.h"
+#include "tests/support/WidgetProbe.h"
 
 #include <QApplication>
 #include <QFile>
@@ -53,8 +54,8 @@ inline int ShowSavedLogin(const QString& settingsPath) {
     TestServices t;
     TfrmLogin login(t.services, nullptr, settingsPath);
     // Nothing saved at all shows as an empty password after the wait.
-    (void)QTest::qWaitFor([&] { return !login.edt_password->text().isEmpty(); }, 30000);
-    std::fputs(qPrintable(login.edt_username->text() + u'\n' + login.edt_password->text()), stdout);
+    (void)QTest::qWaitFor([&] { return !Child<QLineEdit>(&login, "edt_password")->text().isEmpty(); }, 30000);
+    std::fputs(qPrintable(Child<QLineEdit>(&login, "edt_username")->text() + u'\n' + Child<QLineEdit>(&login, "edt_password")->text()), stdout);
     return 0;
 }
 

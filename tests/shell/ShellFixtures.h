@@ -4,6 +4,7 @@
 #include "tests/support/LoopbackPort.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/TestServices.h"
+#include "tests/support/WidgetProbe.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -16,12 +16,14 @@
 #include "shell/ufrmUserRegister.h"
 #include "tests/shell/DialogCases.h"
 #include "tests/shell/ShellFixtures.h"
+#include "tests/support/WidgetProbe.h"
 #include "widgets/CategoryPanel.h"
 #include "widgets/ClickLabel.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QAction>
 #include <QAccessibleActionInterface>
 #include <QComboBox>
 #include <QLabel>
@@ -71,10 +73,9 @@ struct MainFixture {
     MainFixture() {
         QVERIFY(instance.acquire());
         windows = std::make_unique<LongLivedWindows>(t.services, instance);
-        main().setLoginRunner([] {
-            CurrentUser().Clear();
-            CurrentUser().Fusername = QStringLiteral("alice");
-            CurrentUser().Fuserpass = QStringLiteral("pw");
+        main().setLoginRunner([this] {
+            t.session.currentUser.Fusername = QStringLiteral("alice");
+            t.session.currentUser.Fuserpass = QStringLiteral("pw");
         });
         main().FormShow();
         QTRY_COMPARE(RequestsOf(server, cmGetBasicInfo).size(), std::size_t(1));
@@ -106,12 +107,15 @@ private slots:
             const char* caption;
             int command;
         } screens[] = {
-            {main.btn_HandledTask, f.windows->frmHandledTaskManager.get(), "已接手任务", cmGetHandledTaskList},
-            {main.btn_PublishedTask, f.windows->frmPublishedTaskManager.get(), "已发布任务", cmGetPublishedTaskList},
-            {main.btn_TaskCenter, f.windows->frmTaskCenter.get(), "任务大厅", cmGetTaskCenterList},
-            {main.btn_OptLog, f.windows->frmOptLog.get(), "操作记录", cmGetOptLogList},
-            {main.btn_TradeLog, f.windows->frmTradeLog.get(), "交易记录", cmGetTradeLogList},
-            {main.btn_Index, f.windows->frmWelcome.get(), "任务首页", cmGetBasicInfo},
+            {Child<QPushButton>(&main, "btn_HandledTask"), f.windows->frmHandledTaskManager.get(), "已接手任务",
+             cmGetHandledTaskList},
+            {Child<QPushButton>(&main, "btn_PublishedTask"), f.windows->frmPublishedTaskManager.get(), "已发布任务",
+             cmGetPublishedTaskList},
+            {Child<QPushButton>(&main, "btn_TaskCenter"), f.windows->frmTaskCenter.get(), "任务大厅",
+             cmGetTaskCenterList},
+            {Child<QPushButton>(&main, "btn_OptLog"), f.windows->frmOptLog.get(), "操作记录", cmGetOptLogList},
+            {Child<QPushButton>(&main, "btn_TradeLog"), f.windows->frmTradeLog.get(), "交易记录", cmGetTradeLogList},
+            {Child<QPushButton>(&main, "btn_Index"), f.windows->frmWelcome.get(), "任务首页", cmGetBasicInfo},
         };
         for (const bool byAction : {false, true}) {
             for (const auto& s : screens) {
@@ -122,6 +126,7 @@ private slots:
                     QVERIFY2(activate(s.button), s.caption);
                 } else {
                     s.button->click();
+                    QVERIFY(SettleRequests());
                 }
                 QCOMPARE(main.FCurrentForm, s.screen);
                 QVERIFY(s.screen->isVisible());
@@ -143,9 +148,12 @@ private slots:
         const struct {
             QPushButton* button;
             const char* className;
-        } dialogs[] = {{main.btn_publishtask, "TfrmPublishTask"},   {main.btn_UserCenter, "TfrmUserCenter"},
-                       {main.btn_ModifyPass, "TfrmModifyUserPass"}, {main.btn_Recharge, "TfrmRechargeInfo"},
-                       {main.btn_Withdraw, "TfrmWithdrawInfo"},     {main.btn_SubUser, "TfrmSubUserList"}};
+        } dialogs[] = {{Child<QPushButton>(&main, "btn_publishtask"), "TfrmPublishTask"},
+                       {Child<QPushButton>(&main, "btn_UserCenter"), "TfrmUserCenter"},
+                       {Child<QPushButton>(&main, "btn_ModifyPass"), "TfrmModifyUserPass"},
+                       {Child<QPushButton>(&main, "btn_Recharge"), "TfrmRechargeInfo"},
+                       {Child<QPushButton>(&main, "btn_Withdraw"), "TfrmWithdrawInfo"},
+                       {Child<QPushButton>(&main, "btn_SubUser"), "TfrmSubUserList"}};
         for (const auto& d : dialogs) {
             QVERIFY(!accessibleName(d.button).isEmpty());
             QCOMPARE(accessibleName(d.button), d.button->text());
@@ -156,7 +164,7 @@ private slots:
             QTimer closer;
             closer.setInterval(10);
             connect(&closer, &QTimer::timeout, this, [&] {
-                auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                QDialog* dialog = FrontDialog();
                 if (!dialog) return;
                 opened = QString::fromLatin1(dialog->metaObject()->className());
                 owner = dialog->parentWidget();
@@ -170,21 +178,21 @@ private slots:
             QCOMPARE(owner, static_cast<QWidget*>(&main));
         }
 
-        CategoryPanel* logs = main.ctgrypnl_LogManager;
+        CategoryPanel* logs = Child<CategoryPanel>(&main, "ctgrypnl_LogManager");
         QCOMPARE(accessibleName(logs->header()), QStringLiteral("日志记录"));
         QVERIFY(activate(logs->header()));
         QTRY_VERIFY(logs->collapsed());
-        QVERIFY(!main.btn_OptLog->isVisible());
+        QVERIFY(!Child<QPushButton>(&main, "btn_OptLog")->isVisible());
         QVERIFY(activate(logs->header()));
         QTRY_VERIFY(!logs->collapsed());
-        QVERIFY(main.btn_OptLog->isVisible());
+        QVERIFY(Child<QPushButton>(&main, "btn_OptLog")->isVisible());
     }
 
     // Link labels and picture links: the same link opened, the same dialog shown as by a click.
     void linkLabelsOpenWhatAClickOpens() {
         MainFixture f;
         TfrmMain& main = f.main();
-        for (ClickLabel* label : {main.img_Logo, main.img_pingtaiQQ}) {
+        for (ClickLabel* label : {Child<ClickLabel>(&main, "img_Logo"), Child<ClickLabel>(&main, "img_pingtaiQQ")}) {
             QVERIFY(!accessibleName(label).isEmpty());
             QVERIFY(activate(label));
         }
@@ -202,14 +210,14 @@ private slots:
         QTemporaryDir dir;
         TfrmLogin login(t.services, nullptr, dir.filePath(QStringLiteral("c.ini")));
         login.show();
-        QCOMPARE(accessibleName(login.lbl_userregister), QStringLiteral("注册账户"));
-        QCOMPARE(QAccessible::queryAccessibleInterface(login.lbl_userregister)->role(), QAccessible::Link);
-        QVERIFY(activate(login.lbl_userregister));
+        QCOMPARE(accessibleName(Child<ClickLabel>(&login, "lbl_userregister")), QStringLiteral("注册账户"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(Child<ClickLabel>(&login, "lbl_userregister"))->role(), QAccessible::Link);
+        QVERIFY(activate(Child<ClickLabel>(&login, "lbl_userregister")));
         const auto signUp = OnNextModal<TfrmUserRegister>({});
         QTRY_VERIFY(*signUp);
-        QCOMPARE(accessibleName(login.img_pingtaiQQ), QStringLiteral("在线客服"));
-        QVERIFY(activate(login.img_pingtaiQQ));
-        QVERIFY(activate(login.Image1));
+        QCOMPARE(accessibleName(Child<ClickLabel>(&login, "img_pingtaiQQ")), QStringLiteral("在线客服"));
+        QVERIFY(activate(Child<ClickLabel>(&login, "img_pingtaiQQ")));
+        QVERIFY(activate(Child<ClickLabel>(&login, "Image1")));
         QTRY_COMPARE(t.links.opened, QStringList({SupportQQChatLink(), SiteAddress()}));
     }
 
@@ -240,7 +248,7 @@ private slots:
         QTimer closer;
         closer.setInterval(10);
         connect(&closer, &QTimer::timeout, this, [&] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QDialog* dialog = FrontDialog();
             if (!dialog) return;
             boxUp();
             dialog->reject();
@@ -259,16 +267,16 @@ private slots:
             const char* what;
             std::function<bool()> act;
         } controls[] = {
-            {"main window, QQ picture", byAction(main.img_pingtaiQQ)},
-            {"main window, logo", byAction(main.img_Logo)},
-            {"main window, menu 关于程序", byMenu(main.act_About)},
-            {"main window, menu 注意事项", byMenu(main.act_Notice)},
-            {"main window, menu 在线客服", byMenu(main.act_OnlineQQ)},
+            {"main window, QQ picture", byAction(Child<ClickLabel>(&main, "img_pingtaiQQ"))},
+            {"main window, logo", byAction(Child<ClickLabel>(&main, "img_Logo"))},
+            {"main window, menu 关于程序", byMenu(Child<QAction>(&main, "act_About"))},
+            {"main window, menu 注意事项", byMenu(Child<QAction>(&main, "act_Notice"))},
+            {"main window, menu 在线客服", byMenu(Child<QAction>(&main, "act_OnlineQQ"))},
             {"welcome, invitation link", byAction(welcome.lbl_inviteURL)},
             {"welcome, guide tool button", byAction(welcome.btn_publisher)},
-            {"login, QQ picture", byAction(login.img_pingtaiQQ)},
-            {"login, sign-up link", byAction(login.lbl_userregister)},
-            {"login, banner", byAction(login.Image1)},
+            {"login, QQ picture", byAction(Child<ClickLabel>(&login, "img_pingtaiQQ"))},
+            {"login, sign-up link", byAction(Child<ClickLabel>(&login, "lbl_userregister"))},
+            {"login, banner", byAction(Child<ClickLabel>(&login, "Image1"))},
             {"task detail, QQ tool button",
              byAction(detail.findChild<QToolButton*>(QStringLiteral("img_QQPublisher")))},
         };
@@ -289,7 +297,7 @@ private slots:
     void categoryActionsFetchTheirCategory() {
         MainFixture f;
         TfrmMain& main = f.main();
-        main.btn_TaskCenter->click();
+        Child<QPushButton>(&main, "btn_TaskCenter")->click();
         QTRY_COMPARE(RequestsOf(f.server, cmGetTaskCenterList).size(), std::size_t(1));
         TfrmTaskCenter& hall = *f.windows->frmTaskCenter;
 
@@ -396,8 +404,8 @@ private slots:
                                    QString::fromLatin1(control->metaObject()->className()) + u')');
             }
         };
-        for (QPushButton* button : {main.btn_Index, main.btn_HandledTask, main.btn_PublishedTask, main.btn_TaskCenter,
-                                    main.btn_OptLog, main.btn_TradeLog}) {
+        for (QPushButton* button : {Child<QPushButton>(&main, "btn_Index"), Child<QPushButton>(&main, "btn_HandledTask"), Child<QPushButton>(&main, "btn_PublishedTask"), Child<QPushButton>(&main, "btn_TaskCenter"),
+                                    Child<QPushButton>(&main, "btn_OptLog"), Child<QPushButton>(&main, "btn_TradeLog")}) {
             button->click();
             walk(&main, button->text());
         }

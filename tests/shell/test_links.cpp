@@ -77,7 +77,7 @@ private slots:
         QTemporaryDir dir;
         TfrmLogin login(t.services, nullptr, dir.filePath(QStringLiteral("c.ini")));
         login.show();
-        QTest::mouseClick(login.img_pingtaiQQ, Qt::LeftButton);
+        QTest::mouseClick(Child<ClickLabel>(&login, "img_pingtaiQQ"), Qt::LeftButton);
         QVERIFY(t.links.opened.isEmpty());
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral(QUORVANE_SUPPORT_QQ));
         QCOMPARE(t.prompter.lastText(),

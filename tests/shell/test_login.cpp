@@ -32,25 +32,23 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 class TestLogin : public QObject {
     Q_OBJECT
 private slots:
-    void init() { CurrentUser().Clear(); }
-
     void readsSavedCredentialsWhenCreated() {
         QTemporaryDir dir;
         TestServices t;
         {
             TfrmLogin noFile(t.services, nullptr, dir.filePath(QStringLiteral("client.ini")));
-            QVERIFY(noFile.edt_username->text().isEmpty());
-            QVERIFY(noFile.edt_password->text().isEmpty());
-            QVERIFY(noFile.chk_Saveconfig->isChecked());
-            QCOMPARE(noFile.edt_password->echoMode(), QLineEdit::Password);
+            QVERIFY(Child<QLineEdit>(&noFile, "edt_username")->text().isEmpty());
+            QVERIFY(Child<QLineEdit>(&noFile, "edt_password")->text().isEmpty());
+            QVERIFY(Child<QCheckBox>(&noFile, "chk_Saveconfig")->isChecked());
+            QCOMPARE(Child<QLineEdit>(&noFile, "edt_password")->echoMode(), QLineEdit::Password);
             QCOMPARE(noFile.size(), QSize(381, 276));
             QCOMPARE(noFile.windowTitle(), QStringLiteral("欢迎登陆"));
         }
         const QString path = dir.filePath(QStringLiteral("saved.ini"));
         writeFile(path, "[login]\nusername=张三\nuserpass=pw1\n");
         TfrmLogin saved(t.services, nullptr, path);
-        QCOMPARE(saved.edt_username->text(), QStringLiteral("张三"));
-        QCOMPARE(saved.edt_password->text(), QStringLiteral("pw1"));
+        QCOMPARE(Child<QLineEdit>(&saved, "edt_username")->text(), QStringLiteral("张三"));
+        QCOMPARE(Child<QLineEdit>(&saved, "edt_password")->text(), QStringLiteral("pw1"));
     }
 
     void settingsFileSitsBesideTheExecutable() {
@@ -84,10 +82,11 @@ private slots:
         QTemporaryDir dir;
         TfrmLogin login(t.services, nullptr, dir.filePath(QStringLiteral("c.ini")));
         login.show();
-        login.edt_username->setText(username);
-        login.edt_password->setText(password);
-        login.btn_Login->setFocus();
-        QTest::mouseClick(login.btn_Login, Qt::LeftButton);
+        Child<QLineEdit>(&login, "edt_username")->setText(username);
+        Child<QLineEdit>(&login, "edt_password")->setText(password);
+        Child<QPushButton>(&login, "btn_Login")->setFocus();
+        QTest::mouseClick(Child<QPushButton>(&login, "btn_Login"), Qt::LeftButton);
+        QVERIFY(SettleRequests());
         QCOMPARE(int(t.prompter.entries.size()), 1);
         QCOMPARE(t.prompter.lastText(), message);
         QCOMPARE(t.prompter.last()->caption, QStringLiteral("提示"));
@@ -104,10 +103,11 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("c.ini"));
         TfrmLogin login(t.services, nullptr, path);
         login.show();
-        login.edt_username->setText(QStringLiteral("  alice "));
-        login.edt_password->setText(QStringLiteral("\twrong "));
+        Child<QLineEdit>(&login, "edt_username")->setText(QStringLiteral("  alice "));
+        Child<QLineEdit>(&login, "edt_password")->setText(QStringLiteral("\twrong "));
         server.enqueueJson({{"returncode", 0}, {"returnmsg", "密码错误"}});
-        login.btn_Login->click();
+        Child<QPushButton>(&login, "btn_Login")->click();
+        QVERIFY(SettleRequests());
 
         QCOMPARE(t.prompter.lastText(), QStringLiteral("登陆失败:密码错误"));
         QCOMPARE(t.prompter.last()->caption, QStringLiteral("提示"));
@@ -119,9 +119,9 @@ private slots:
         QCOMPARE(sent.data, QStringList{QStringLiteral("clientversion=1.0.0.0")});
         QVERIFY(!login.FbCloseAfterLogin);
         QVERIFY(login.isVisible());
-        QCOMPARE(CurrentUser().Fusername, QStringLiteral("alice"));
-        QCOMPARE(CurrentUser().Fuserpass, QStringLiteral("wrong"));
-        QCOMPARE(CurrentUser().Fid, 0);
+        QCOMPARE(t.session.currentUser.Fusername, QStringLiteral("alice"));
+        QCOMPARE(t.session.currentUser.Fuserpass, QStringLiteral("wrong"));
+        QCOMPARE(t.session.currentUser.Fid, 0);
         QVERIFY(!QFile::exists(path));
 
         // The sign-up opened from here carries the refused credentials in its head; on success the
@@ -134,8 +134,10 @@ private slots:
             signUp->edt_shopkeeperusername->setText(QStringLiteral("bob掌柜"));
             signUp->edt_taobaoxiaohao->setText(QStringLiteral("bob小号"));
             signUp->btn_register->click();
+            QVERIFY(SettleRequests());
         });
-        QTest::mouseClick(login.lbl_userregister, Qt::LeftButton);
+        QTest::mouseClick(Child<ClickLabel>(&login, "lbl_userregister"), Qt::LeftButton);
+        QVERIFY(SettleRequests());
         QVERIFY(*found);
         const RecordedRequest signUp = server.lastRequest();
         QCOMPARE(signUp.headValue(QStringLiteral("head_command")), QStringLiteral("3"));
@@ -143,8 +145,8 @@ private slots:
         QCOMPARE(signUp.headValue(QStringLiteral("head_password")), QStringLiteral("wrong"));
         QCOMPARE(t.prompter.lastText(), QStringLiteral("恭喜，账户注册成功！"));
         QCOMPARE(t.prompter.last()->icon, MessageIcon::Information);
-        QCOMPARE(login.edt_username->text(), QStringLiteral("bob"));
-        QCOMPARE(login.edt_password->text(), QStringLiteral("pw2"));
+        QCOMPARE(Child<QLineEdit>(&login, "edt_username")->text(), QStringLiteral("bob"));
+        QCOMPARE(Child<QLineEdit>(&login, "edt_password")->text(), QStringLiteral("pw2"));
         QVERIFY(login.isVisible());
         QCOMPARE(server.requestCount(), std::size_t(2));
     }
@@ -154,9 +156,10 @@ private slots:
         QTemporaryDir dir;
         TfrmLogin login(t.services, nullptr, dir.filePath(QStringLiteral("c.ini")));
         login.show();
-        login.edt_username->setText(QStringLiteral("alice"));
-        login.edt_password->setText(QStringLiteral("pw"));
-        login.btn_Login->click();
+        Child<QLineEdit>(&login, "edt_username")->setText(QStringLiteral("alice"));
+        Child<QLineEdit>(&login, "edt_password")->setText(QStringLiteral("pw"));
+        Child<QPushButton>(&login, "btn_Login")->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(int(t.prompter.entries.size()), 1);
         QVERIFY(t.prompter.lastText().startsWith(QStringLiteral("登陆失败，请稍后再试！")));
         QVERIFY(t.prompter.lastText().size() > QStringLiteral("登陆失败，请稍后再试！").size());
@@ -181,20 +184,21 @@ private slots:
         writeFile(path, before);
         TfrmLogin login(t.services, nullptr, path);
         login.show();
-        login.edt_username->setText(QStringLiteral(" 王五 "));
-        login.edt_password->setText(QStringLiteral(" s3cret\n"));
-        login.chk_Saveconfig->setChecked(save);
+        Child<QLineEdit>(&login, "edt_username")->setText(QStringLiteral(" 王五 "));
+        Child<QLineEdit>(&login, "edt_password")->setText(QStringLiteral(" s3cret\n"));
+        Child<QCheckBox>(&login, "chk_Saveconfig")->setChecked(save);
         server.enqueueJson(LoginReply("王五", "s3cret"));
-        login.btn_Login->click();
+        Child<QPushButton>(&login, "btn_Login")->click();
+        QVERIFY(SettleRequests());
 
         QVERIFY(t.prompter.entries.empty()); // no success message
         QVERIFY(login.FbCloseAfterLogin);
         QCOMPARE(login.result(), int(QDialog::Accepted));
         QVERIFY(!login.isVisible());
-        QCOMPARE(CurrentUser().Fid, 42);
-        QCOMPARE(CurrentUser().Fusername, QStringLiteral("王五"));
-        QCOMPARE(CurrentUser().Faccountbalance.fen(), Q_INT64_C(8850));
-        QCOMPARE(CurrentUser().Fclientversion, QStringLiteral("1.0.0.0"));
+        QCOMPARE(t.session.currentUser.Fid, 42);
+        QCOMPARE(t.session.currentUser.Fusername, QStringLiteral("王五"));
+        QCOMPARE(t.session.currentUser.Faccountbalance.fen(), Q_INT64_C(8850));
+        QCOMPARE(t.session.currentUser.Fclientversion, QStringLiteral("1.0.0.0"));
         if (!save) {
             QCOMPARE(readAll(path), before);
             return;
@@ -211,10 +215,11 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("sub/client.ini"));
         TfrmLogin login(t.services, nullptr, path);
-        login.edt_username->setText(QStringLiteral("alice"));
-        login.edt_password->setText(QStringLiteral("pw"));
+        Child<QLineEdit>(&login, "edt_username")->setText(QStringLiteral("alice"));
+        Child<QLineEdit>(&login, "edt_password")->setText(QStringLiteral("pw"));
         server.enqueueJson(LoginReply("alice", "pw"));
-        login.btn_Login->click();
+        Child<QPushButton>(&login, "btn_Login")->click();
+        QVERIFY(SettleRequests());
         QVERIFY(login.FbCloseAfterLogin);
         const QFileDevice::Permissions others =
             QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
@@ -232,24 +237,26 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("blocked/client.ini"));
         TfrmLogin login(t.services, nullptr, path);
         login.show();
-        login.edt_username->setText(QStringLiteral("alice"));
-        login.edt_password->setText(QStringLiteral("pw"));
+        Child<QLineEdit>(&login, "edt_username")->setText(QStringLiteral("alice"));
+        Child<QLineEdit>(&login, "edt_password")->setText(QStringLiteral("pw"));
         server.enqueueJson(LoginReply("alice", "pw"));
-        login.btn_Login->click();
+        Child<QPushButton>(&login, "btn_Login")->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(int(t.prompter.entries.size()), 1);
         QCOMPARE(t.prompter.last()->caption, QStringLiteral("错误"));
         QCOMPARE(t.prompter.last()->icon, MessageIcon::Error);
         QVERIFY(t.prompter.lastText().contains(QStringLiteral("blocked")));
         QVERIFY(!login.FbCloseAfterLogin);
         QVERIFY(login.isVisible());
-        QCOMPARE(CurrentUser().Fid, 0); // not filled from the reply
+        QCOMPARE(t.session.currentUser.Fid, 0); // not filled from the reply
 
         // Unticking the box lets the user in.
-        login.chk_Saveconfig->setChecked(false);
+        Child<QCheckBox>(&login, "chk_Saveconfig")->setChecked(false);
         server.enqueueJson(LoginReply("alice", "pw"));
-        login.btn_Login->click();
+        Child<QPushButton>(&login, "btn_Login")->click();
+        QVERIFY(SettleRequests());
         QVERIFY(login.FbCloseAfterLogin);
-        QCOMPARE(CurrentUser().Fid, 42);
+        QCOMPARE(t.session.currentUser.Fid, 42);
     }
 
     void fileWithAByteOrderMarkIsReadAndKeepsIt() {
@@ -260,11 +267,12 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("client.ini"));
         writeFile(path, "\xEF\xBB\xBF[LOGIN]\r\nUserName=张三\r\nUserPass=a\\b,c\r\n");
         TfrmLogin login(t.services, nullptr, path);
-        QCOMPARE(login.edt_username->text(), QStringLiteral("张三"));
-        QCOMPARE(login.edt_password->text(), QStringLiteral("a\\b,c"));
+        QCOMPARE(Child<QLineEdit>(&login, "edt_username")->text(), QStringLiteral("张三"));
+        QCOMPARE(Child<QLineEdit>(&login, "edt_password")->text(), QStringLiteral("a\\b,c"));
         login.show();
         server.enqueueJson(LoginReply("张三", "a\\b,c"));
-        login.btn_Login->click();
+        Child<QPushButton>(&login, "btn_Login")->click();
+        QVERIFY(SettleRequests());
         QVERIFY(t.prompter.entries.empty());
         QVERIFY(login.FbCloseAfterLogin);
         QCOMPARE(server.lastRequest().headValue(QStringLiteral("head_password")), QStringLiteral("a\\b,c"));
@@ -277,12 +285,13 @@ private slots:
         QTemporaryDir dir;
         TfrmLogin login(t.services, nullptr, dir.filePath(QStringLiteral("c.ini")));
         login.show();
-        login.edt_username->setText(QStringLiteral("alice"));
-        login.edt_password->setText(QStringLiteral("pw"));
+        Child<QLineEdit>(&login, "edt_username")->setText(QStringLiteral("alice"));
+        Child<QLineEdit>(&login, "edt_password")->setText(QStringLiteral("pw"));
         nlohmann::json reply = LoginReply("alice", "pw");
         reply.erase("accountbalance");
         server.enqueueJson(reply);
-        login.btn_Login->click();
+        Child<QPushButton>(&login, "btn_Login")->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(t.prompter.last()->caption, QStringLiteral("错误"));
         QVERIFY(t.prompter.lastText().contains(QStringLiteral("accountbalance")));
         QVERIFY(!login.FbCloseAfterLogin);
@@ -316,8 +325,6 @@ private slots:
 class TestUserRegister : public QObject {
     Q_OBJECT
 private slots:
-    void init() { CurrentUser().Clear(); }
-
     void invitationBoxIsOpenForTyping() {
         TestServices t;
         TfrmUserRegister signUp(t.services);
@@ -354,6 +361,7 @@ private slots:
         signUp.edt_shopkeeperusername->setText(values[3]);
         signUp.edt_taobaoxiaohao->setText(values[4]);
         signUp.btn_register->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(int(t.prompter.entries.size()), 1);
         QCOMPARE(t.prompter.lastText(), message);
         QCOMPARE(t.prompter.last()->caption, QStringLiteral("提示"));
@@ -389,6 +397,7 @@ private slots:
         signUp.edt_inviteuserid->setText(QStringLiteral(" 17 "));
         server.enqueueJson({{"returncode", code}, {"returnmsg", "用户名已存在"}});
         signUp.btn_register->click();
+        QVERIFY(SettleRequests());
 
         QCOMPARE(server.lastRequest().data,
                  QStringList({"clientversion=1.0.0.0", "username=carol", "userpass=pw 3", "qq=12345",
@@ -413,6 +422,7 @@ private slots:
                                 signUp.edt_taobaoxiaohao})
             edit->setText(QStringLiteral("v"));
         signUp.btn_register->click();
+        QVERIFY(SettleRequests());
         QVERIFY(t.prompter.lastText().startsWith(QStringLiteral("账户注册失败，请稍后再试！")));
         QCOMPARE(t.prompter.last()->caption, QStringLiteral("错误"));
         QVERIFY(signUp.isVisible());

@@ -5,6 +5,7 @@
 // said it keeps it.
 #include "shell/ufrmLogin.h"
 #include "tests/shell/SecretStoreFixtures.h"
+#include "tests/support/WidgetProbe.h"
 #include "tests/shell/ShellFixtures.h"
 
 #include <QCheckBox>
@@ -170,12 +171,12 @@ private slots:
         TestServices t(server.settings());
         TfrmLogin login(t.services, nullptr, path);
         login.show();
-        login.edt_username->setText(QStringLiteral("alice"));
-        login.edt_password->setText(QStringLiteral("pw"));
+        Child<QLineEdit>(&login, "edt_username")->setText(QStringLiteral("alice"));
+        Child<QLineEdit>(&login, "edt_password")->setText(QStringLiteral("pw"));
         server.enqueueJson(LoginReply("alice", "pw"));
         QElapsedTimer sinceClick;
         sinceClick.start();
-        login.btn_Login->click();
+        Child<QPushButton>(&login, "btn_Login")->click();
         QTRY_VERIFY_WITH_TIMEOUT(login.FbCloseAfterLogin, 5000);
         const qint64 toMainWindow = sinceClick.elapsed();
         QVERIFY2(toMainWindow < 1000, qPrintable(QStringLiteral("the login took %1 ms").arg(toMainWindow)));

@@ -15,6 +15,7 @@
 #include "tests/shell/ShellFixtures.h"
 #include "widgets/ClickLabel.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -40,9 +41,8 @@ struct MainFixture {
         main().setLoginRunner([this] {
             ++logins;
             QVERIFY(!main().isVisible()); // the login comes before the window appears
-            CurrentUser().Clear();
-            CurrentUser().Fusername = QStringLiteral("alice");
-            CurrentUser().Fuserpass = QStringLiteral("pw");
+            t.session.currentUser.Fusername = QStringLiteral("alice");
+            t.session.currentUser.Fuserpass = QStringLiteral("pw");
         });
         main().setQuitAction([this] { ++quits; });
     }
@@ -66,16 +66,16 @@ private slots:
         QVERIFY(main.isMaximized());
         QCOMPARE(main.FCurrentForm, static_cast<QWidget*>(f.windows->frmWelcome.get()));
         QVERIFY(f.windows->frmWelcome->isVisible());
-        QCOMPARE(f.windows->frmWelcome->parentWidget(), main.pnl_Content);
-        QVERIFY(main.btn_Index->isChecked());
+        QCOMPARE(f.windows->frmWelcome->parentWidget(), Child<QWidget>(&main, "pnl_Content"));
+        QVERIFY(Child<QPushButton>(&main, "btn_Index")->isChecked());
         QCOMPARE(main.statusText(1), QStringLiteral("管理对象：任务首页管理"));
         QCOMPARE(main.statusText(2), QStringLiteral("当前登录账户：alice"));
-        QCOMPARE(main.lbl_Info->text(), QStringLiteral("alice您好，欢迎您来到Quorvane!"));
+        QCOMPARE(Child<QLabel>(&main, "lbl_Info")->text(), QStringLiteral("alice您好，欢迎您来到Quorvane!"));
         QTRY_COMPARE(basicInfoLoads(server), std::size_t(1));
 
         // About a second later the notice comes up on top, without blocking.
         TfrmNotice* notice = f.windows->frmNotice.get();
-        QVERIFY(main.tmr_Notice->isActive());
+        QVERIFY(Child<QTimer>(&main, "tmr_Notice")->isActive());
         QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 3000);
         QVERIFY(!notice->isModal());
         QVERIFY(notice->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -96,7 +96,7 @@ private slots:
         main.FormShow();
         QTRY_COMPARE(basicInfoLoads(server), std::size_t(1));
 
-        main.btn_Index->click(); // the screen on show: nothing is reloaded
+        Child<QPushButton>(&main, "btn_Index")->click(); // the screen on show: nothing is reloaded
         QTest::qWait(300);
         QCOMPARE(basicInfoLoads(server), std::size_t(1));
 
@@ -105,35 +105,41 @@ private slots:
             QWidget* screen;
             const char* status;
         } screens[] = {
-            {main.btn_HandledTask, static_cast<QWidget*>(f.windows->frmHandledTaskManager.get()),
-             "管理对象：已接手任务管理"},
-            {main.btn_PublishedTask, static_cast<QWidget*>(f.windows->frmPublishedTaskManager.get()),
-             "管理对象：已发布任务管理"},
-            {main.btn_TaskCenter, static_cast<QWidget*>(f.windows->frmTaskCenter.get()), "管理对象：任务大厅"},
-            {main.btn_OptLog, static_cast<QWidget*>(f.windows->frmOptLog.get()), "管理对象：操作记录管理"},
-            {main.btn_TradeLog, static_cast<QWidget*>(f.windows->frmTradeLog.get()), "管理对象：交易记录管理"},
+            {Child<QPushButton>(&main, "btn_HandledTask"),
+             static_cast<QWidget*>(f.windows->frmHandledTaskManager.get()), "管理对象：已接手任务管理"},
+            {Child<QPushButton>(&main, "btn_PublishedTask"),
+             static_cast<QWidget*>(f.windows->frmPublishedTaskManager.get()), "管理对象：已发布任务管理"},
+            {Child<QPushButton>(&main, "btn_TaskCenter"), static_cast<QWidget*>(f.windows->frmTaskCenter.get()),
+             "管理对象：任务大厅"},
+            {Child<QPushButton>(&main, "btn_OptLog"), static_cast<QWidget*>(f.windows->frmOptLog.get()),
+             "管理对象：操作记录管理"},
+            {Child<QPushButton>(&main, "btn_TradeLog"), static_cast<QWidget*>(f.windows->frmTradeLog.get()),
+             "管理对象：交易记录管理"},
         };
         for (const auto& s : screens) {
             s.button->click();
+            QVERIFY(SettleRequests());
             QCOMPARE(main.FCurrentForm, s.screen);
             QVERIFY(s.screen->isVisible());
             QVERIFY(!f.windows->frmWelcome->isVisible());
             QVERIFY(s.button->isChecked());
-            QVERIFY(!main.btn_Index->isChecked());
+            QVERIFY(!Child<QPushButton>(&main, "btn_Index")->isChecked());
             QCOMPARE(main.statusText(1), QString::fromUtf8(s.status));
         }
         // Back to the welcome screen: its figures are loaded again.
-        main.btn_Index->click();
+        Child<QPushButton>(&main, "btn_Index")->click();
         QTRY_COMPARE(basicInfoLoads(server), std::size_t(2));
         QCOMPARE(main.statusText(1), QStringLiteral("管理对象：任务首页管理"));
 
         // A deletion on the published-tasks screen reloads the dashboard figures.
         emit f.windows->frmPublishedTaskManager->requestDashboardRefresh();
+        QVERIFY(SettleRequests());
         QCOMPARE(basicInfoLoads(server), std::size_t(3));
 
         // The dashboard's refresh rewrites the signed-in account's status text.
-        CurrentUser().Fusername = QStringLiteral("bob");
+        f.t.session.currentUser.Fusername = QStringLiteral("bob");
         f.windows->frmWelcome->btn_refresh->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(main.statusText(2), QStringLiteral("当前登录账户：bob"));
     }
 
@@ -152,12 +158,14 @@ private slots:
             QWidget* screen;
             int command;
         } screens[] = {
-            {main.btn_TaskCenter, f.windows->frmTaskCenter.get(), cmGetTaskCenterList},
-            {main.btn_HandledTask, f.windows->frmHandledTaskManager.get(), cmGetHandledTaskList},
-            {main.btn_PublishedTask, f.windows->frmPublishedTaskManager.get(), cmGetPublishedTaskList},
-            {main.btn_OptLog, f.windows->frmOptLog.get(), cmGetOptLogList},
-            {main.btn_TradeLog, f.windows->frmTradeLog.get(), cmGetTradeLogList},
-            {main.btn_Index, f.windows->frmWelcome.get(), cmGetBasicInfo},
+            {Child<QPushButton>(&main, "btn_TaskCenter"), f.windows->frmTaskCenter.get(), cmGetTaskCenterList},
+            {Child<QPushButton>(&main, "btn_HandledTask"), f.windows->frmHandledTaskManager.get(),
+             cmGetHandledTaskList},
+            {Child<QPushButton>(&main, "btn_PublishedTask"), f.windows->frmPublishedTaskManager.get(),
+             cmGetPublishedTaskList},
+            {Child<QPushButton>(&main, "btn_OptLog"), f.windows->frmOptLog.get(), cmGetOptLogList},
+            {Child<QPushButton>(&main, "btn_TradeLog"), f.windows->frmTradeLog.get(), cmGetTradeLogList},
+            {Child<QPushButton>(&main, "btn_Index"), f.windows->frmWelcome.get(), cmGetBasicInfo},
         };
         for (const auto& s : screens) s.button->click(); // no event runs in between
         for (const auto& s : screens) {
@@ -169,7 +177,7 @@ private slots:
         QTest::qWait(250);
         QCOMPARE(server.requestCount(), std::size_t(1));
 
-        main.btn_TradeLog->click();
+        Child<QPushButton>(&main, "btn_TradeLog")->click();
         QTRY_COMPARE(RequestsOf(server, cmGetTradeLogList).size(), std::size_t(1));
         QTest::qWait(250);
         QCOMPARE(server.requestCount(), std::size_t(2));
@@ -186,7 +194,7 @@ private slots:
         f.t.prompter.onShow = [](const TestPrompter::Entry& entry) {
             if (entry.kind == TestPrompter::Kind::Question) QCoreApplication::processEvents();
         };
-        main.act_exitapp->trigger();
+        Child<QAction>(&main, "act_exitapp")->trigger();
         main.close();
         QTRY_COMPARE(int(f.t.prompter.entries.size()), 1);
         QTest::qWait(50);
@@ -198,7 +206,7 @@ private slots:
 
         // Asked again later, the question comes up again.
         f.t.prompter.yesNoAnswers = {false};
-        main.act_exitapp->trigger();
+        Child<QAction>(&main, "act_exitapp")->trigger();
         QTRY_COMPARE(int(f.t.prompter.entries.size()), 2);
         QCOMPARE(f.quits, 0);
     }
@@ -212,11 +220,11 @@ private slots:
         QVERIFY(header);
         QCOMPARE(header->accessibleName(), QStringLiteral("日志记录"));
         QCOMPARE(header->toolTip(), QStringLiteral("双击收起或展开项"));
-        QVERIFY(main.btn_OptLog->isVisible());
+        QVERIFY(Child<QPushButton>(&main, "btn_OptLog")->isVisible());
         QTest::mouseDClick(header, Qt::LeftButton);
-        QVERIFY(!main.btn_OptLog->isVisible());
+        QVERIFY(!Child<QPushButton>(&main, "btn_OptLog")->isVisible());
         QTest::mouseDClick(header, Qt::LeftButton);
-        QVERIFY(main.btn_OptLog->isVisible());
+        QVERIFY(Child<QPushButton>(&main, "btn_OptLog")->isVisible());
     }
 
     void navigatorAndMenusOpenTheirWindows() {
@@ -228,14 +236,14 @@ private slots:
             std::function<void()> trigger;
             const char* className;
         } cases[] = {
-            {[&] { main.btn_publishtask->click(); }, "TfrmPublishTask"},
-            {[&] { main.btn_UserCenter->click(); }, "TfrmUserCenter"},
-            {[&] { main.btn_ModifyPass->click(); }, "TfrmModifyUserPass"},
-            {[&] { main.btn_Recharge->click(); }, "TfrmRechargeInfo"},
-            {[&] { main.btn_Withdraw->click(); }, "TfrmWithdrawInfo"},
-            {[&] { main.btn_SubUser->click(); }, "TfrmSubUserList"},
-            {[&] { main.act_About->trigger(); }, "TfrmAbout"},
-            {[&] { main.act_Notice->trigger(); }, "TfrmNotice"},
+            {[&] { Child<QPushButton>(&main, "btn_publishtask")->click(); }, "TfrmPublishTask"},
+            {[&] { Child<QPushButton>(&main, "btn_UserCenter")->click(); }, "TfrmUserCenter"},
+            {[&] { Child<QPushButton>(&main, "btn_ModifyPass")->click(); }, "TfrmModifyUserPass"},
+            {[&] { Child<QPushButton>(&main, "btn_Recharge")->click(); }, "TfrmRechargeInfo"},
+            {[&] { Child<QPushButton>(&main, "btn_Withdraw")->click(); }, "TfrmWithdrawInfo"},
+            {[&] { Child<QPushButton>(&main, "btn_SubUser")->click(); }, "TfrmSubUserList"},
+            {[&] { Child<QAction>(&main, "act_About")->trigger(); }, "TfrmAbout"},
+            {[&] { Child<QAction>(&main, "act_Notice")->trigger(); }, "TfrmNotice"},
         };
         for (const auto& c : cases) {
             QString opened;
@@ -244,7 +252,7 @@ private slots:
             QTimer closer;
             closer.setInterval(10);
             connect(&closer, &QTimer::timeout, this, [&] {
-                auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                QDialog* dialog = FrontDialog();
                 if (!dialog) return;
                 opened = QString::fromLatin1(dialog->metaObject()->className());
                 owner = dialog->parentWidget();
@@ -259,10 +267,10 @@ private slots:
         }
         QCOMPARE(main.FCurrentForm, static_cast<QWidget*>(f.windows->frmWelcome.get())); // dialogs are not screens
 
-        QTest::mouseClick(main.img_Logo, Qt::LeftButton);
-        QTest::mouseClick(main.img_pingtaiQQ, Qt::LeftButton);
-        main.act_HomePage->trigger();
-        main.act_OnlineQQ->trigger();
+        QTest::mouseClick(Child<ClickLabel>(&main, "img_Logo"), Qt::LeftButton);
+        QTest::mouseClick(Child<ClickLabel>(&main, "img_pingtaiQQ"), Qt::LeftButton);
+        Child<QAction>(&main, "act_HomePage")->trigger();
+        Child<QAction>(&main, "act_OnlineQQ")->trigger();
         QTRY_COMPARE(f.t.links.opened,
                      QStringList({SiteAddress(), SupportQQChatLink(), SiteAddress(), SupportQQChatLink()}));
     }
@@ -287,7 +295,7 @@ private slots:
         TestServices t;
         bool tray = atStart;
         TfrmMain main(t.services, instance, nullptr, [&tray] { return tray; });
-        QCOMPARE(main.TrayIcon1->isVisible(), atStart);
+        QCOMPARE(Child<QSystemTrayIcon>(&main, "TrayIcon1")->isVisible(), atStart);
         main.setLoginRunner([] {});
         main.FormShow();
         QVERIFY(main.isVisible());
@@ -298,14 +306,14 @@ private slots:
         QTRY_COMPARE(int(t.prompter.entries.size()), 1);
         QCOMPARE(t.prompter.lastText(), QStringLiteral("确定要退出程序吗?"));
         if (atQuestion) {
-            QVERIFY(main.TrayIcon1->isVisible());
+            QVERIFY(Child<QSystemTrayIcon>(&main, "TrayIcon1")->isVisible());
             QVERIFY(!main.isVisible());
         } else {
             QVERIFY(main.isVisible());
             QVERIFY(main.isMinimized());
         }
         // Either way the tray's or the taskbar's way back shows it again.
-        main.act_showmainform->trigger();
+        Child<QAction>(&main, "act_showmainform")->trigger();
         QTRY_VERIFY(main.isVisible() && !main.isMinimized());
     }
 
@@ -377,14 +385,14 @@ private slots:
         QVERIFY(f.instance.held());
 
         // The tray's "显示主窗口" brings it back without a new login.
-        main.act_showmainform->trigger();
+        Child<QAction>(&main, "act_showmainform")->trigger();
         QTRY_VERIFY(main.isVisible() && !main.isMinimized());
         QCOMPARE(f.logins, 1);
 
         // Yes: logout attempted, no message whatever the outcome, lock released, loop ended.
         server.clearRequests();
         f.t.prompter.yesNoAnswers = {true};
-        main.act_exitapp->trigger();
+        Child<QAction>(&main, "act_exitapp")->trigger();
         QTRY_COMPARE(f.quits, 1);
         QCOMPARE(int(f.t.prompter.entries.size()), 2); // the two questions only
         QVERIFY(!f.instance.held());

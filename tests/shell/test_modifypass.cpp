@@ -21,13 +21,13 @@ class TestModifyUserPass : public QObject {
         dialog.edt_confirmnewuserpass->setText(confirm);
     }
 
-private slots:
-    void init() {
-        CurrentUser().Clear();
-        CurrentUser().Fusername = QStringLiteral("alice");
-        CurrentUser().Fuserpass = QStringLiteral("Secret1");
+    // The signed-in profile every case starts from.
+    static void signIn(TestServices& t) {
+        t.session.currentUser.Fusername = QStringLiteral("alice");
+        t.session.currentUser.Fuserpass = QStringLiteral("Secret1");
     }
 
+private slots:
     void asciiCaseRule_data() {
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
@@ -71,20 +71,23 @@ private slots:
         QFETCH(QString, message);
         ScriptedServer server;
         TestServices t(server.settings());
+        signIn(t);
         TfrmModifyUserPass dialog(t.services);
         type(dialog, typed[0], typed[1], typed[2]);
         dialog.btn_ModifyPass->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(int(t.prompter.entries.size()), 1);
         QCOMPARE(t.prompter.lastText(), message);
         QCOMPARE(t.prompter.last()->caption, QStringLiteral("提示"));
         QCOMPARE(t.prompter.last()->icon, MessageIcon::Information);
         QCOMPARE(server.requestCount(), std::size_t(0));
-        QCOMPARE(CurrentUser().Fuserpass, QStringLiteral("Secret1"));
+        QCOMPARE(t.session.currentUser.Fuserpass, QStringLiteral("Secret1"));
     }
 
     void acceptedChangeUsesTheNewPasswordFromThenOn() {
         ScriptedServer server;
         TestServices t(server.settings());
+        signIn(t);
         // The settings file saved at login keeps the old password after the change.
         QTemporaryDir dir;
         const QString settings = dir.filePath(QStringLiteral("client.ini"));
@@ -96,6 +99,7 @@ private slots:
         type(dialog, QStringLiteral(" sECRET1 "), QStringLiteral(" NewPass "), QStringLiteral("newpass\t"));
         server.enqueueJson({{"returncode", 1}, {"returnmsg", ""}});
         dialog.btn_ModifyPass->click();
+        QVERIFY(SettleRequests());
 
         const RecordedRequest sent = server.lastRequest();
         QCOMPARE(sent.headValue(QStringLiteral("head_command")), QStringLiteral("7"));
@@ -103,11 +107,12 @@ private slots:
         QCOMPARE(sent.data, QStringList({"clientversion=1.0.0.0", "newpass=NewPass"}));
         QCOMPARE(t.prompter.lastText(), QStringLiteral("恭喜，修改登陆密码成功！"));
         QCOMPARE(t.prompter.last()->icon, MessageIcon::Information);
-        QCOMPARE(CurrentUser().Fuserpass, QStringLiteral("NewPass"));
+        QCOMPARE(t.session.currentUser.Fuserpass, QStringLiteral("NewPass"));
         QVERIFY(dialog.isVisible());
 
         // Pressing again with the same entries: the stored password is now the new one.
         dialog.btn_ModifyPass->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(t.prompter.lastText(), QStringLiteral("你输入原登录密码不正确，请重新输入！"));
         QCOMPARE(server.requestCount(), std::size_t(1));
 
@@ -115,8 +120,9 @@ private slots:
         type(dialog, QStringLiteral("newpass"), QStringLiteral("third"), QStringLiteral("third"));
         server.enqueueJson({{"returncode", 1}, {"returnmsg", ""}});
         dialog.btn_ModifyPass->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(server.lastRequest().headValue(QStringLiteral("head_password")), QStringLiteral("NewPass"));
-        QCOMPARE(CurrentUser().Fuserpass, QStringLiteral("third"));
+        QCOMPARE(t.session.currentUser.Fuserpass, QStringLiteral("third"));
 
         QCOMPARE(SettingsFile(settings).readLogin().userpass, QStringLiteral("Secret1"));
     }
@@ -138,17 +144,19 @@ private slots:
         QFETCH(QString, caption);
         ScriptedServer server;
         TestServices t(code < 0 ? UnreachableChannel() : server.settings());
+        signIn(t);
         server.enqueueJson({{"returncode", code}, {"returnmsg", "密码太简单"}});
         TfrmModifyUserPass dialog(t.services);
         type(dialog, QStringLiteral("Secret1"), QStringLiteral("x"), QStringLiteral("x"));
         dialog.btn_ModifyPass->click();
+        QVERIFY(SettleRequests());
         if (message.isEmpty()) {
             QVERIFY(t.prompter.entries.empty());
         } else {
             QVERIFY(t.prompter.lastText().startsWith(message));
             QCOMPARE(t.prompter.last()->caption, caption);
         }
-        QCOMPARE(CurrentUser().Fuserpass, QStringLiteral("Secret1"));
+        QCOMPARE(t.session.currentUser.Fuserpass, QStringLiteral("Secret1"));
     }
 };
 

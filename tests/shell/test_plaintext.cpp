@@ -86,15 +86,15 @@ private slots:
         QVERIFY(instance.acquire());
         LongLivedWindows windows(t.services, instance);
         TfrmMain& main = *windows.frmMain;
-        main.setLoginRunner([&text] {
-            CurrentUser().Clear();
-            CurrentUser().Fusername = text;
-            CurrentUser().Fuserpass = QStringLiteral("pw");
+        main.setLoginRunner([&text, &t] {
+            t.session.currentUser.Fusername = text;
+            t.session.currentUser.Fuserpass = QStringLiteral("pw");
         });
         main.FormShow();
 
-        QCOMPARE(main.lbl_Info->text(), text + QStringLiteral("您好，欢迎您来到Quorvane!"));
-        QVERIFY(!rendersMarkup(main.lbl_Info->textFormat(), main.lbl_Info->text()));
+        QCOMPARE(Child<QLabel>(&main, "lbl_Info")->text(), text + QStringLiteral("您好，欢迎您来到Quorvane!"));
+        QVERIFY(
+            !rendersMarkup(Child<QLabel>(&main, "lbl_Info")->textFormat(), Child<QLabel>(&main, "lbl_Info")->text()));
         QCOMPARE(main.statusText(2), QStringLiteral("当前登录账户：") + text);
         QCOMPARE(labelsRenderingMarkup(&main, text), QStringList());
         QCOMPARE(labelsRenderingMarkup(windows.frmWelcome.get(), text), QStringList());
@@ -134,6 +134,7 @@ private slots:
                                                                   {"marks", "<img src=x>"},
                                                                   {"addtime", "2016-03-05 08:04:09"}}})));
         screen.GetOptLogList();
+        QVERIFY(SettleRequests());
         const auto* view = screen.findChild<QAbstractItemView*>(QStringLiteral("lv_OptLog"));
         QVERIFY(view);
         QCOMPARE(view->model()->index(0, 1).data().toString(), QString::fromStdString(taskid));
@@ -194,14 +195,15 @@ private slots:
         QVERIFY(instance.acquire());
         LongLivedWindows windows(t.services, instance);
         TfrmMain& main = *windows.frmMain;
-        main.setLoginRunner([&name] {
-            CurrentUser().Clear();
-            CurrentUser().Fusername = name;
-            CurrentUser().Fuserpass = QStringLiteral("pw");
+        main.setLoginRunner([&name, &t] {
+            t.session.currentUser = TUserInfo();
+            t.session.currentUser.Fusername = name;
+            t.session.currentUser.Fuserpass = QStringLiteral("pw");
         });
         main.FormShow();
-        shown.push_back({"main window, greeting", main.lbl_Info->text(), QStringLiteral("您好，欢迎您来到Quorvane!"),
-                         main.lbl_Info->font()});
+        const auto* greeting = Child<QLabel>(&main, "lbl_Info");
+        shown.push_back({"main window, greeting", greeting->text(), QStringLiteral("您好，欢迎您来到Quorvane!"),
+                         greeting->font()});
         const auto* welcome = windows.frmWelcome->findChild<QLabel*>(QStringLiteral("lbl_UserName"));
         QVERIFY(welcome);
         shown.push_back({"welcome screen, greeting", welcome->text(), QStringLiteral("欢迎回来!"), welcome->font()});

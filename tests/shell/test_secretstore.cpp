@@ -26,11 +26,12 @@ void saveLogin(const QString& settingsPath, const QString& username, const QStri
     TestServices t(server.settings());
     TfrmLogin login(t.services, nullptr, settingsPath);
     login.show();
-    login.edt_username->setText(username);
-    login.edt_password->setText(password);
-    QVERIFY(login.chk_Saveconfig->isChecked());
+    Child<QLineEdit>(&login, "edt_username")->setText(username);
+    Child<QLineEdit>(&login, "edt_password")->setText(password);
+    QVERIFY(Child<QCheckBox>(&login, "chk_Saveconfig")->isChecked());
     server.enqueueJson(LoginReply(username.toStdString(), password.toStdString()));
-    login.btn_Login->click();
+    Child<QPushButton>(&login, "btn_Login")->click();
+    QVERIFY(SettleRequests());
     QVERIFY(login.FbCloseAfterLogin); // a store that fails never stops the login
     QCOMPARE(t.prompter.entries.size(), std::size_t(0));
 }

@@ -20,15 +20,13 @@ class TestSignInEndToEnd : public QObject {
     static bool login(const Services& services, const QString& settings, const QString& user, const QString& pass) {
         TfrmLogin dialog(services, nullptr, settings);
         dialog.show();
-        dialog.edt_username->setText(user);
-        dialog.edt_password->setText(pass);
-        dialog.btn_Login->click();
-        return dialog.FbCloseAfterLogin;
+        Child<QLineEdit>(&dialog, "edt_username")->setText(user);
+        Child<QLineEdit>(&dialog, "edt_password")->setText(pass);
+        Child<QPushButton>(&dialog, "btn_Login")->click();
+        return SettleRequests() && dialog.FbCloseAfterLogin;
     }
 
 private slots:
-    void init() { CurrentUser().Clear(); }
-
     void signUpLogInDashboardAndPasswordChange() {
         ServerProcess server(true);
         QVERIFY2(server.start(), qPrintable(server.errorText()));
@@ -46,6 +44,7 @@ private slots:
             signUp.edt_shopkeeperusername->setText(QStringLiteral("端到端小店"));
             signUp.edt_taobaoxiaohao->setText(QStringLiteral("e2e_xiaohao"));
             signUp.btn_register->click();
+            QVERIFY(SettleRequests());
             if (attempt == 0) {
                 QCOMPARE(t.prompter.lastText(), QStringLiteral("恭喜，账户注册成功！"));
                 QVERIFY(!signUp.isVisible());
@@ -61,14 +60,15 @@ private slots:
         t.prompter.clear();
         QVERIFY(login(t.services, settings, QStringLiteral(" 端到端用户 "), QStringLiteral("Start123")));
         QVERIFY(t.prompter.entries.empty());
-        QCOMPARE(CurrentUser().Fusername, QStringLiteral("端到端用户"));
-        QVERIFY(CurrentUser().Fid > 0);
-        QCOMPARE(CurrentUser().Fshopkeeperusername, QStringLiteral("端到端小店"));
+        QCOMPARE(t.session.currentUser.Fusername, QStringLiteral("端到端用户"));
+        QVERIFY(t.session.currentUser.Fid > 0);
+        QCOMPARE(t.session.currentUser.Fshopkeeperusername, QStringLiteral("端到端小店"));
         QCOMPARE(SettingsFile(settings).readLogin().username, QStringLiteral("端到端用户"));
 
         // A new account's dashboard: nothing in progress, nothing on the balance.
         TfrmWelcome welcome(t.services);
         welcome.GetBasicInfo();
+        QVERIFY(SettleRequests());
         QVERIFY(t.prompter.entries.empty());
         QCOMPARE(welcome.lbl_currentopttaskcount->text(), QStringLiteral("正在操作中的任务数：0"));
         QCOMPARE(welcome.lbl_accountbalance->text(), QStringLiteral("当前可用账户余额：  0.00 元"));
@@ -79,10 +79,12 @@ private slots:
         change.edt_newuserpass->setText(QStringLiteral("Next456"));
         change.edt_confirmnewuserpass->setText(QStringLiteral("Next456"));
         change.btn_ModifyPass->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(t.prompter.lastText(), QStringLiteral("恭喜，修改登陆密码成功！"));
         // Later commands authenticate with the new password.
         t.prompter.clear();
         welcome.GetBasicInfo();
+        QVERIFY(SettleRequests());
         QVERIFY(t.prompter.entries.empty());
 
         // The old password no longer logs in; the new one does. The settings file kept the old one.
@@ -101,11 +103,12 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(login(t.services, dir.filePath(QStringLiteral("c.ini")), QStringLiteral("demo1"),
                       QStringLiteral("demo123")));
-        const Money atLogin = CurrentUser().Faccountbalance;
+        const Money atLogin = t.session.currentUser.Faccountbalance;
         TfrmWelcome welcome(t.services);
         welcome.GetBasicInfo();
+        QVERIFY(SettleRequests());
         QVERIFY(t.prompter.entries.empty());
-        QCOMPARE(CurrentUser().Faccountbalance.fen(), atLogin.fen()); // nothing moved money in between
+        QCOMPARE(t.session.currentUser.Faccountbalance.fen(), atLogin.fen()); // nothing moved money in between
         QCOMPARE(welcome.lbl_accountbalance->text(), QStringLiteral("当前可用账户余额：") +
                                                          QStringLiteral("%1").arg(atLogin.fixedText(), 6) +
                                                          QStringLiteral(" 元"));

@@ -32,17 +32,20 @@ QStringList countTexts(const TfrmWelcome& w) {
 
 class TestWelcome : public QObject {
     Q_OBJECT
-private slots:
-    void init() {
-        CurrentUser().Clear();
-        CurrentUser().Fusername = QStringLiteral("alice");
-        CurrentUser().Faccountbalance = Money::fromFen(500);
-        CurrentUser().Flastuptime = QDateTime(QDate(2016, 5, 1), QTime(8, 30, 0));
+
+    // The signed-in profile every case starts from.
+    static void signIn(TestServices& t) {
+        TUserInfo& user = t.session.currentUser;
+        user.Fusername = QStringLiteral("alice");
+        user.Faccountbalance = Money::fromFen(500);
+        user.Flastuptime = QDateTime(QDate(2016, 5, 1), QTime(8, 30, 0));
     }
 
+private slots:
     void showingFillsFromTheProfileThenLoads() {
         ScriptedServer server;
         TestServices t(server.settings());
+        signIn(t);
         TfrmWelcome welcome(t.services);
         QCOMPARE(welcome.lbl_waitforpaytaskcount->text(), QStringLiteral("待付款任务：0"));
         QCOMPARE(welcome.lbl_accountbalance->text(), QStringLiteral("当前可用账户余额：0"));
@@ -60,7 +63,7 @@ private slots:
         QCOMPARE(countTexts(welcome), QStringList({"正在操作中的任务数：10", "待接手任务：11", "待付款任务：12",
                                                    "待发货任务：13", "待评价任务：14", "总操作次数：15"}));
         QCOMPARE(welcome.lbl_accountbalance->text(), QStringLiteral("当前可用账户余额：1234.50 元"));
-        QCOMPARE(CurrentUser().Faccountbalance.fen(), Q_INT64_C(123450));
+        QCOMPARE(t.session.currentUser.Faccountbalance.fen(), Q_INT64_C(123450));
         QVERIFY(t.prompter.entries.empty());
     }
 
@@ -81,9 +84,11 @@ private slots:
         QFETCH(QString, message);
         ScriptedServer server;
         TestServices t(server.settings());
+        signIn(t);
         TfrmWelcome welcome(t.services);
         server.enqueueJson({{"returncode", 1}, {"msgbody", {figures(3, 20)}}});
         welcome.GetBasicInfo();
+        QVERIFY(SettleRequests());
         const QStringList before = countTexts(welcome);
         QCOMPARE(before.first(), QStringLiteral("正在操作中的任务数：3"));
         QCOMPARE(welcome.lbl_accountbalance->text(), QStringLiteral("当前可用账户余额： 20.00 元"));
@@ -97,6 +102,7 @@ private slots:
         }
         if (outcome == "unreachable") t.services.channel = UnreachableChannel();
         welcome.btn_refresh->click();
+        QVERIFY(SettleRequests());
 
         if (message.isEmpty()) {
             QVERIFY(t.prompter.entries.empty());
@@ -108,11 +114,12 @@ private slots:
         }
         QCOMPARE(countTexts(welcome), before);
         QCOMPARE(welcome.lbl_accountbalance->text(), QStringLiteral("当前可用账户余额： 20.00 元"));
-        QCOMPARE(CurrentUser().Faccountbalance.fen(), Q_INT64_C(2000));
+        QCOMPARE(t.session.currentUser.Faccountbalance.fen(), Q_INT64_C(2000));
     }
 
     void linksOpenThroughTheLinkHandler() {
         TestServices t;
+        signIn(t);
         TfrmWelcome welcome(t.services);
         welcome.btn_ConnectQQ->click();
         welcome.btn_publisher->click();
@@ -125,6 +132,7 @@ private slots:
     void entryPointsOpenTheirDialogsModally() {
         ScriptedServer server;
         TestServices t(server.settings());
+        signIn(t);
         TfrmWelcome welcome(t.services);
         const auto recharge = OnNextModal<TfrmRechargeRequest>({});
         welcome.btn_ShowRechargeForm->click();

@@ -4,6 +4,7 @@
 #include "remote/uCommaText.h"
 #include "tests/support/Sockets.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -56,11 +57,7 @@ ScriptedServer::ScriptedServer() {
 }
 
 ScriptedServer::~ScriptedServer() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stop = true;
-    }
-    m_stopSignal.notify_all();
+    m_stop = true;
     m_acceptThread.join();
     for (std::thread& connection : m_connections) connection.join();
     CloseSocket(m_listen);
@@ -78,6 +75,11 @@ ChannelSettings ScriptedServer::settings(int totalTimeoutMs) const {
 void ScriptedServer::enqueue(const ScriptedReply& reply) {
     std::lock_guard lock(m_mutex);
     m_queue.push_back(reply);
+}
+
+void ScriptedServer::enqueueFor(int command, const ScriptedReply& reply) {
+    std::lock_guard lock(m_mutex);
+    m_commandQueues[QString::number(command)].push_back(reply);
 }
 
 void ScriptedServer::setDefault(const ScriptedReply& reply) {
@@ -105,9 +107,31 @@ void ScriptedServer::clearRequests() {
     m_requests.clear();
 }
 
-bool ScriptedServer::waitOrStop(int delayMs) {
-    std::unique_lock lock(m_mutex);
-    return !m_stopSignal.wait_for(lock, std::chrono::milliseconds(delayMs), [this] { return m_stop.load(); });
+ScriptedServer::Held ScriptedServer::hold(SocketHandle socket, int delayMs) {
+    // The socket is watched while the reply waits: a client that gives up closes its end.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs);
+    for (;;) {
+        if (m_stop) return Held::Stopped;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return Held::Due;
+        pollfd descriptor{socket, short(POLLIN | PollPeerClosed), 0};
+        if (PollSockets(&descriptor, 1, int(std::min<long long>(left.count(), 20))) > 0) {
+            char byte = 0;
+            if ((descriptor.revents & (PollPeerClosed | POLLHUP | POLLERR)) ||
+                ::recv(socket, &byte, 1, PeekNoWait) == 0)
+                return Held::HungUp;
+        }
+    }
+}
+
+void ScriptedServer::markEnded(std::size_t serial, bool answered, bool hungUp) {
+    std::lock_guard lock(m_mutex);
+    for (RecordedRequest& request : m_requests)
+        if (request.serial == serial) {
+            request.answered = answered;
+            request.hungUp = hungUp;
+        }
 }
 
 void ScriptedServer::acceptLoop() {
@@ -190,17 +214,26 @@ void ScriptedServer::serve(SocketHandle socket) {
     ScriptedReply reply;
     {
         std::lock_guard lock(m_mutex);
+        request.serial = ++m_served;
         m_requests.push_back(request);
-        if (m_queue.empty())
+        std::deque<ScriptedReply>& own = m_commandQueues[request.headValue(QStringLiteral("head_command"))];
+        if (!own.empty()) {
+            reply = own.front();
+            own.pop_front();
+        } else if (m_queue.empty()) {
             reply = m_default;
-        else {
+        } else {
             reply = m_queue.front();
             m_queue.pop_front();
         }
     }
-    if (reply.delayMs > 0 && !waitOrStop(reply.delayMs)) {
-        CloseSocket(socket);
-        return;
+    if (reply.delayMs > 0) {
+        const Held held = hold(socket, reply.delayMs);
+        if (held != Held::Due) {
+            if (held == Held::HungUp) markEnded(request.serial, false, true);
+            CloseSocket(socket);
+            return;
+        }
     }
     if (!reply.closeWithoutReply) {
         QByteArray answer = reply.raw;
@@ -212,6 +245,7 @@ void ScriptedServer::serve(SocketHandle socket) {
                 "\r\nConnection: close\r\n\r\n" + reply.body;
         }
         sendAll(socket, answer);
+        markEnded(request.serial, true, false);
     }
     ::shutdown(socket, ShutdownBoth);
     CloseSocket(socket);

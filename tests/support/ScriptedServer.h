@@ -10,7 +10,6 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -24,7 +23,8 @@ struct ScriptedReply {
     QByteArray reason = "OK";
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
-    int delayMs = 0;                // wait this long before answering (ends early when the server stops)
+    int delayMs = 0;                // wait this long before answering (ends early when the server stops
+                                    // or the client hangs up)
     bool closeWithoutReply = false; // read the request, then close the connection
     QByteArray raw;                 // when set: these bytes are the whole answer
 
@@ -45,6 +45,11 @@ struct RecordedRequest {
     QStringList head;                      // deciphered and split, empty when absent
     QStringList data;
     bool hasData = false;
+    // How the exchange ended so far: the server's answer went out, or the client hung up while the
+    // server was holding the request (both false: still held, or closed unanswered as scripted).
+    bool answered = false;
+    bool hungUp = false;
+    std::size_t serial = 0; // 1, 2, 3 ... in the order the server read them (clearRequests keeps counting)
 
     QString headValue(const QString& name) const;
     QString dataValue(const QString& name) const;
@@ -64,6 +69,8 @@ public:
     // Replies are used in the order queued; with the queue empty the default reply answers.
     void enqueue(const ScriptedReply& reply);
     void enqueueJson(const nlohmann::json& object) { enqueue(ScriptedReply::json(object)); }
+    // A reply for the next request of one command, used before the queue above.
+    void enqueueFor(int command, const ScriptedReply& reply);
     void setDefault(const ScriptedReply& reply);
 
     std::vector<RecordedRequest> requests() const;
@@ -74,16 +81,20 @@ public:
 private:
     void acceptLoop();
     void serve(SocketHandle socket);
-    bool waitOrStop(int delayMs);
+    enum class Held { Due, Stopped, HungUp };
+    // Holds a request for `delayMs`, ending early when the server stops or the client hangs up.
+    Held hold(SocketHandle socket, int delayMs);
+    void markEnded(std::size_t serial, bool answered, bool hungUp);
 
     SocketHandle m_listen = NoSocket;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
     std::thread m_acceptThread;
     mutable std::mutex m_mutex;
-    std::condition_variable m_stopSignal;
     std::deque<ScriptedReply> m_queue;
+    std::map<QString, std::deque<ScriptedReply>> m_commandQueues;
     ScriptedReply m_default;
     std::vector<RecordedRequest> m_requests;
+    std::size_t m_served = 0;
     std::vector<std::thread> m_connections;
 };

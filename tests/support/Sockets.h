@@ -8,7 +8,9 @@
 using SocketHandle = SOCKET;
 inline constexpr SocketHandle NoSocket = INVALID_SOCKET;
 inline constexpr int ShutdownBoth = SD_BOTH;
-inline constexpr int SendNoSignal = 0; // Winsock raises no signal
+inline constexpr int SendNoSignal = 0;      // Winsock raises no signal
+inline constexpr short PollPeerClosed = 0;  // WSAPoll reports a closed peer as POLLHUP
+inline constexpr int PeekNoWait = MSG_PEEK; // called only once poll has said there is something to read
 
 inline SocketHandle OpenSocket(int family, int type) {
     static const bool started = [] {
@@ -32,6 +34,8 @@ using SocketHandle = int;
 inline constexpr SocketHandle NoSocket = -1;
 inline constexpr int ShutdownBoth = SHUT_RDWR;
 inline constexpr int SendNoSignal = MSG_NOSIGNAL;
+inline constexpr short PollPeerClosed = POLLRDHUP;
+inline constexpr int PeekNoWait = MSG_PEEK | MSG_DONTWAIT;
 
 inline SocketHandle OpenSocket(int family, int type) { return ::socket(family, type | SOCK_CLOEXEC, 0); }
 inline void CloseSocket(SocketHandle socket) { ::close(socket); }

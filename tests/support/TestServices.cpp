@@ -1,6 +1,11 @@
 #include "tests/support/TestServices.h"
 
 #include "model/uCommonVarConst.h"
+#include "widgets/RequestQueue.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTest>
 
 void TestPrompter::showMessage(QWidget*, const QString& text, const QString& caption, MessageIcon icon) {
     entries.push_back({Kind::Message, text, caption, icon});
@@ -35,13 +40,42 @@ std::optional<QString> TestPrompter::askText(QWidget*, const QString& caption, c
     return text;
 }
 
+std::optional<RemoteReply> SendAndWait(const Services& services, TCommand command,
+                                       const std::vector<CommandValue>& values, const QString& failurePrefix) {
+    QStringList head = BuildHeadList(command);
+    const QStringList data = BuildDataList(command, values);
+    QByteArray response;
+    QString errorText;
+    const TUserInfo& user = services.session.currentUser;
+    if (!ExecRemoteProc(&head, &data, &response, errorText, ClientType, user.Fusername, user.Fuserpass,
+                        services.channel)) {
+        ShowTransportFailure(services.prompter, nullptr, failurePrefix, errorText);
+        return std::nullopt;
+    }
+    RemoteReply reply;
+    reply.object = ParseReply(response);
+    reply.code = ReplyReturnCode(reply.object);
+    reply.msg = ReplyReturnMsg(reply.object);
+    return reply;
+}
+
 bool LogInAs(const Services& services, const QString& name, const QString& password) {
-    TUserInfo& user = CurrentUser();
+    TUserInfo& user = services.session.currentUser;
     user.Clear();
     user.Fusername = name;
     user.Fuserpass = password;
-    const auto reply = SendCommand(services, nullptr, cmLogin, {}, QStringLiteral("登陆失败，请稍后再试！"));
+    const auto reply = SendAndWait(services, cmLogin, {}, QStringLiteral("登陆失败，请稍后再试！"));
     if (!reply || !reply->done()) return false;
     FillUserInfoFromLoginReply(user, reply->object);
     return user.Fusername == name && user.Fid > 0;
+}
+
+bool SettleRequests(int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (RequestQueue::anyBusy()) {
+        if (deadline.hasExpired()) return false;
+        QTest::qWait(2);
+    }
+    QCoreApplication::processEvents();
+    return true;
 }

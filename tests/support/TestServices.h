@@ -72,16 +72,28 @@ private:
     QDateTime m_now;
 };
 
-// Logs `name` in with the real login command and fills the process-wide current user from the
-// reply, as the login dialog does. False when the login did not succeed.
+// Logs `name` in with the real login command (the channel's blocking form) and fills the session's
+// current user from the reply, as the login dialog does. False when the login did not succeed.
 bool LogInAs(const Services& services, const QString& name, const QString& password);
 
-// Everything a screen needs, wired to the doubles above and to a given endpoint.
+// Sends `command` with the session's current user's credentials through the channel's blocking form and reads
+// returncode and returnmsg, for tests that set up the server's state; a transport failure is shown as
+// `failurePrefix` + the channel's reason and gives nothing.
+std::optional<RemoteReply> SendAndWait(const Services& services, TCommand command,
+                                       const std::vector<CommandValue>& values, const QString& failurePrefix);
+
+// Lets the event loop run until no screen has a request out or due (widgets/RequestQueue.h): every
+// reply asked for so far has reached its handler. False when that takes longer than `timeoutMs`.
+bool SettleRequests(int timeoutMs = 10'000);
+
+// Everything a screen needs, wired to the doubles above, a session of its own (nobody signed in) and
+// a given endpoint.
 struct TestServices {
     TestPrompter prompter;
     RecordingLinkOpener links;
     FixedClock clock;
-    Services services{prompter, links, clock, ChannelSettings()};
+    Session session;
+    Services services{prompter, links, clock, ChannelSettings(), session};
 
     explicit TestServices(const ChannelSettings& channel = ChannelSettings()) { services.channel = channel; }
 };

@@ -4,7 +4,9 @@
 #include "widgets/ListModel.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QColor>
+#include <QDialog>
 #include <QFont>
 #include <QItemSelectionModel>
 #include <QStringList>
@@ -13,6 +15,13 @@
 // The descendant of `parent` of type T named `name` (nullptr when there is none).
 template <class T> T* Child(const QObject* parent, const char* name) {
     return parent->findChild<T*>(QString::fromLatin1(name));
+}
+
+// The modal dialog in front, unless it is the wait shown while a request runs: that one comes and goes
+// with the request (a slow machine shows it over a dialog fetching its list), whatever opened it.
+inline QDialog* FrontDialog() {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    return dialog && !dialog->inherits("TfrmWaitForProcessDone") ? dialog : nullptr;
 }
 
 inline QAbstractItemView* FindList(const QWidget* screen, const char* name) {

@@ -17,12 +17,14 @@ struct AccountFixture {
     TestServices t{server.settings()};
 
     AccountFixture() {
-        TUserInfo& user = CurrentUser();
-        user.Clear();
+        TUserInfo& user = t.session.currentUser;
         user.Fid = 7;
         user.Fusername = QStringLiteral("alice");
         user.Fuserpass = QStringLiteral("secret");
     }
+
+    // The signed-in profile of the fixture's session.
+    TUserInfo& user() { return t.session.currentUser; }
 
     // The data lines after "clientversion=" of the last request.
     QStringList lastData() const {

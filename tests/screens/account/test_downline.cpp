@@ -43,6 +43,7 @@ private slots:
         TfrmSubUserList screen(f.t.services);
         f.server.enqueueJson({{"returncode", 0}, {"returnmsg", "没有权限"}});
         screen.GetSubUserList();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.shown(), QStringList{"获取下线用户列表失败！"});
         QCOMPARE(f.t.prompter.last()->caption, QStringLiteral("错误"));
         QCOMPARE(f.t.prompter.last()->icon, MessageIcon::Error);
@@ -51,6 +52,7 @@ private slots:
         f.t.prompter.clear();
         f.server.enqueueJson(ListReply(0, nlohmann::json::array()));
         screen.GetSubUserList();
+        QVERIFY(SettleRequests());
         QVERIFY(f.t.prompter.entries.empty());
         QCOMPARE(Child<QLabel>(&screen, "lbl_totalnum")->text(), QStringLiteral("总:0条"));
         QCOMPARE(Child<QLineEdit>(&screen, "edt_totalpage")->text(), QStringLiteral("0"));

@@ -5,6 +5,7 @@
 #include "tests/support/WidgetProbe.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -51,6 +52,7 @@ private slots:
         TfrmTradeLog screen(f.t.services);
         f.server.enqueueJson(ListReply(1, nlohmann::json::array({trade(moneytype, in, out, current)})));
         screen.GetTradeLogList();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.lastCommand(), QStringLiteral("23"));
         QCOMPARE(f.lastData(), QStringList{"pageindex=1"});
         QVERIFY(f.t.prompter.entries.empty());
@@ -73,6 +75,7 @@ private slots:
         bad["addtime"] = "2016/03/05 08:04:09";
         f.server.enqueueJson(ListReply(3, {opt("T1", "发布任务"), opt("T2", "接手任务"), bad}));
         Child<QAction>(&screen, "N_N1")->trigger();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.lastCommand(), QStringLiteral("22"));
         // The date with slashes ends the fill; the rows before it stay and the error is shown.
         const QAbstractItemView* list = FindList(&screen, "lv_OptLog");
@@ -90,6 +93,7 @@ private slots:
         TfrmOptLog screen(f.t.services);
         f.server.enqueueJson(ListReply(3, {opt("TK1001", "a"), opt("TK2002", "b"), opt("tk1003", "c")}));
         screen.GetOptLogList();
+        QVERIFY(SettleRequests());
         const QAbstractItemView* list = FindList(&screen, "lv_OptLog");
         auto visible = [list] { return ColumnTexts(list, 1); };
         QLineEdit* edt_TASKID = Child<QLineEdit>(&screen, "edt_TASKID");
@@ -116,6 +120,7 @@ private slots:
         btn_Search->click();
         f.server.enqueueJson(ListReply(3, {opt("TK1001", "a"), opt("TK2002", "b")}));
         Child<QAction>(&screen, "N_N1")->trigger();
+        QVERIFY(SettleRequests());
         QCOMPARE(visible().size(), 2);
     }
 
@@ -126,7 +131,8 @@ private slots:
         screen.show();
         QTRY_COMPARE(f.server.requestCount(), std::size_t(1));
         f.server.enqueueJson(ListReply(60, nlohmann::json::array({trade(0, 1, 0, 1)})));
-        screen.navigationBar()->btn_Last->click();
+        Child<QToolButton>(&screen, "btn_Last")->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.lastData(), QStringList{"pageindex=3"});
         screen.hide();
         f.server.enqueueJson(ListReply(60, nlohmann::json::array({trade(0, 1, 0, 1)})));
@@ -135,7 +141,7 @@ private slots:
         QCOMPARE(f.lastData(), QStringList{"pageindex=3"});
         QCOMPARE(RowCount(FindList(&screen, "lv_trade")), 1);
         QVERIFY(f.t.prompter.entries.empty());
-        QCOMPARE(screen.navigationBar()->edt_currentpage->text(), QStringLiteral("3"));
+        QCOMPARE(Child<QLineEdit>(&screen, "edt_currentpage")->text(), QStringLiteral("3"));
     }
 
     void transportFailureText() {
@@ -143,11 +149,13 @@ private slots:
         TfrmTradeLog screen(f.t.services);
         f.server.enqueue(ScriptedReply::status_(500, "Internal Server Error"));
         screen.GetTradeLogList();
+        QVERIFY(SettleRequests());
         QVERIFY(f.t.prompter.lastText().startsWith(QStringLiteral("获取交易记录列表失败，请稍后再试！")));
         QCOMPARE(f.t.prompter.last()->caption, QStringLiteral("错误"));
         // A refusal is silent.
         f.server.enqueueJson({{"returncode", 0}, {"returnmsg", "no"}});
         screen.GetTradeLogList();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.t.prompter.entries.size(), std::size_t(1));
         QCOMPARE(RowCount(FindList(&screen, "lv_trade")), 0);
     }

@@ -5,7 +5,9 @@
 #include "tests/support/WidgetProbe.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -57,6 +59,7 @@ private slots:
         f.t.prompter.yesNoAnswers = {true};
         f.server.enqueueJson({{"returncode", 1}, {"returnmsg", ""}});
         dialog.btn_Apply->click();
+        QVERIFY(SettleRequests());
 
         if (sent.isEmpty()) {
             QCOMPARE(f.shown(), QStringList{"你输入的充值金额有误，请重新输入！"});
@@ -81,18 +84,21 @@ private slots:
         QCOMPARE(dialog.edt_tradetype->text(), QStringLiteral("支付宝"));
         QVERIFY(dialog.edt_tradetype->isReadOnly());
         dialog.btn_Apply->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.shown(), QStringList{"你输入的充值金额有误，请重新输入！"});
 
         f.t.prompter.clear();
         dialog.edt_money->setText(QStringLiteral("100"));
         dialog.edt_tradeid->setText(QStringLiteral(" \t "));
         dialog.btn_Apply->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.shown(), QStringList{"请输入你的充值流水交易号，此交易号是充值唯一凭证！"});
 
         f.t.prompter.clear();
         dialog.edt_tradeid->setText(QStringLiteral("T1"));
         f.t.prompter.yesNoAnswers = {false};
         dialog.btn_Apply->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.shown(), QStringList{"确定要提交充值申请吗?"});
         QCOMPARE(f.server.requestCount(), std::size_t(0));
         QCOMPARE(dialog.edt_money->text(), QStringLiteral("100"));
@@ -108,6 +114,7 @@ private slots:
         f.server.enqueueJson({{"returncode", 0}, {"returnmsg", "交易号已存在"}});
         f.t.prompter.yesNoAnswers = {true};
         dialog.btn_Apply->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.t.prompter.lastText(), QStringLiteral("充值申请提交失败交易号已存在"));
         QCOMPARE(f.t.prompter.last()->caption, QStringLiteral("提示"));
         QCOMPARE(f.t.prompter.last()->icon, MessageIcon::Information);
@@ -116,12 +123,14 @@ private slots:
         f.server.enqueueJson({{"returncode", 2}, {"returnmsg", "x"}});
         f.t.prompter.yesNoAnswers = {true};
         dialog.btn_Apply->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.shown(), QStringList{"确定要提交充值申请吗?"});
 
         f.t.prompter.clear();
         f.server.enqueue(ScriptedReply::status_(500, "Internal Server Error"));
         f.t.prompter.yesNoAnswers = {true};
         dialog.btn_Apply->click();
+        QVERIFY(SettleRequests());
         QVERIFY(f.t.prompter.lastText().startsWith(QStringLiteral("充值申请提交失败，请稍后再试！")));
         QVERIFY(f.t.prompter.lastText().size() > QStringLiteral("充值申请提交失败，请稍后再试！").size());
         QCOMPARE(f.t.prompter.last()->caption, QStringLiteral("错误"));
@@ -153,6 +162,7 @@ private slots:
                                              {"status", 7},
                                              {"handletime", "2016-03-06 12:00:00"}}}));
         Child<QAbstractButton>(&screen, "btn_refreshrecharge")->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.lastCommand(), QStringLiteral("10"));
         QCOMPARE(f.lastData(), QStringList{"pageindex=1"});
 
@@ -165,7 +175,7 @@ private slots:
         };
         for (int row = 0; row < 3; ++row)
             for (int column = 0; column < 7; ++column) QCOMPARE(CellText(list, row, column), expected[row][column]);
-        QCOMPARE(screen.navigationBar()->lbl_totalnum->text(), QStringLiteral("总:25条"));
+        QCOMPARE(Child<QLabel>(&screen, "lbl_totalnum")->text(), QStringLiteral("总:25条"));
 
         // The next page starts numbering at 1 again.
         f.server.enqueueJson(ListReply(25, {{{"money", 5},
@@ -174,7 +184,8 @@ private slots:
                                              {"addtime", "2016-03-07 08:00:00"},
                                              {"status", 1},
                                              {"handletime", "2016-03-07 09:00:00"}}}));
-        screen.navigationBar()->btn_Next->click();
+        Child<QToolButton>(&screen, "btn_Next")->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.lastData(), QStringList{"pageindex=2"});
         QCOMPARE(RowCount(list), 1);
         QCOMPARE(CellText(list, 0, 0), QStringLiteral("1"));
@@ -190,6 +201,7 @@ private slots:
             2, {{{"money", 1}, {"tradetype", "支付宝"}, {"tradeid", "A1"}, {"addtime", "x"}, {"status", 0}},
                 {{"money", 2}, {"tradetype", "支付宝"}, {"tradeid", "A2"}, {"addtime", "x"}, {"status", "one"}}}));
         Child<QAbstractButton>(&screen, "btn_refreshrecharge")->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(RowCount(FindList(&screen, "lv_recharge")), 1);
         QCOMPARE(f.t.prompter.last()->icon, MessageIcon::Error);
     }
@@ -201,7 +213,7 @@ private slots:
         screen.show();
         QTRY_COMPARE(f.server.requestCount(), std::size_t(1));
         QCOMPARE(f.lastCommand(), QStringLiteral("10"));
-        QCOMPARE(screen.navigationBar()->lbl_totalnum->text(), QStringLiteral("总:0条"));
+        QCOMPARE(Child<QLabel>(&screen, "lbl_totalnum")->text(), QStringLiteral("总:0条"));
 
         // Closing the request dialog without submitting still refreshes the page shown.
         bool opened = false;
@@ -211,10 +223,69 @@ private slots:
         });
         f.server.enqueueJson(ListReply(0, nlohmann::json::array()));
         Child<QAbstractButton>(&screen, "btn_RechargeRequest")->click();
+        QVERIFY(SettleRequests());
         QVERIFY(opened);
         QCOMPARE(f.server.requestCount(), std::size_t(2));
         QCOMPARE(f.lastData(), QStringList{"pageindex=1"});
         QVERIFY(f.t.prompter.entries.empty());
+    }
+
+    // The program closes (or destroys) a dialog whose request is still out: the list's page and the
+    // request dialog's submission. The transfer is given up, nothing of a reply is applied and no
+    // box comes up, and nothing touches the dialog once it is gone.
+    void dialogClosedWhileItsRequestIsOut_data() {
+        QTest::addColumn<bool>("submission"); // false: the list's page
+        QTest::addColumn<bool>("destroyed");  // false: only closed
+        QTest::newRow("list closed") << false << false;
+        QTest::newRow("list destroyed") << false << true;
+        QTest::newRow("submission closed") << true << false;
+        QTest::newRow("submission destroyed") << true << true;
+    }
+    void dialogClosedWhileItsRequestIsOut() {
+        QFETCH(bool, submission);
+        QFETCH(bool, destroyed);
+        AccountFixture f;
+        ScriptedReply slow = ScriptedReply::json(
+            submission
+                ? nlohmann::json{{"returncode", 1}, {"returnmsg", ""}}
+                : ListReply(
+                      1,
+                      {{{"money", 1}, {"tradetype", "支付宝"}, {"tradeid", "A1"}, {"addtime", "x"}, {"status", 0}}}));
+        slow.delayMs = 1500;
+        f.server.enqueue(slow);
+
+        QPointer<QDialog> dialog;
+        if (submission) {
+            auto* request = new TfrmRechargeRequest(f.t.services);
+            request->edt_money->setText(QStringLiteral("10"));
+            request->edt_tradeid->setText(QStringLiteral("T1"));
+            f.t.prompter.yesNoAnswers = {true};
+            dialog = request;
+        } else {
+            dialog = new TfrmRechargeInfo(f.t.services);
+        }
+        dialog->show();
+        // The program closes the dialog once the server holds its request.
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (f.server.requestCount() == 0 || !dialog) return;
+            closer.stop();
+            if (destroyed)
+                delete dialog;
+            else
+                dialog->reject();
+        });
+        closer.start(10);
+        if (submission) Child<QPushButton>(dialog.data(), "btn_Apply")->click();
+        QTRY_VERIFY(!closer.isActive());
+
+        QTRY_VERIFY(f.server.requests().front().hungUp);
+        QTest::qWait(200);
+        QCOMPARE(dialog.isNull(), destroyed);
+        if (!destroyed && !submission) QCOMPARE(RowCount(FindList(dialog.data(), "lv_recharge")), 0);
+        QCOMPARE(f.shown(), submission ? QStringList{"确定要提交充值申请吗?"} : QStringList());
+        QCOMPARE(f.server.requestCount(), std::size_t(1));
+        delete dialog;
     }
 };
 

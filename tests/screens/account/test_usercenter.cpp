@@ -8,8 +8,7 @@
 #include <QTest>
 
 namespace {
-void profile() {
-    TUserInfo& user = CurrentUser();
+void profile(TUserInfo& user) {
     user.Fqq = QStringLiteral("10001");
     user.Fshopkeeperusername = QStringLiteral("掌柜");
     user.Ftaobaoxiaohao = QStringLiteral("小号");
@@ -22,7 +21,7 @@ class TestUserCenter : public QObject {
 private slots:
     void showsTheProfile() {
         AccountFixture f;
-        profile();
+        profile(f.user());
         TfrmUserCenter dialog(f.t.services);
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("个人中心"));
@@ -68,6 +67,7 @@ private slots:
         dialog.edt_shopkeeperusername->setText(shop);
         dialog.edt_taobaoxiaohao->setText(xiaohao);
         dialog.btn_SaveUserInfo->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.shown(), QStringList{message});
         QCOMPARE(f.t.prompter.last()->caption, QStringLiteral("提示"));
         QCOMPARE(f.t.prompter.last()->icon, MessageIcon::Information);
@@ -76,19 +76,20 @@ private slots:
 
     void saveSendsTrimmedValuesAndUpdatesTheProfile() {
         AccountFixture f;
-        profile();
+        profile(f.user());
         TfrmUserCenter dialog(f.t.services);
         dialog.show();
         dialog.edt_qq->setText(QStringLiteral("  20002 "));
         dialog.edt_shopkeeperusername->setText(QStringLiteral("新掌柜"));
         f.server.enqueueJson({{"returncode", 1}, {"returnmsg", ""}});
         dialog.btn_SaveUserInfo->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.lastCommand(), QStringLiteral("14"));
         QCOMPARE(f.lastData(),
                  QStringList({"username=alice", "qq=20002", "shopkeeperusername=新掌柜", "taobaoxiaohao=小号"}));
         QCOMPARE(f.shown(), QStringList{"恭喜，修改用户资料成功！"});
-        QCOMPARE(CurrentUser().Fqq, QStringLiteral("20002"));
-        QCOMPARE(CurrentUser().Fshopkeeperusername, QStringLiteral("新掌柜"));
+        QCOMPARE(f.user().Fqq, QStringLiteral("20002"));
+        QCOMPARE(f.user().Fshopkeeperusername, QStringLiteral("新掌柜"));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(!dialog.isVisible());
 
@@ -99,35 +100,38 @@ private slots:
 
     void refusalOtherCodeAndFailureLeaveTheProfile() {
         AccountFixture f;
-        profile();
+        profile(f.user());
         TfrmUserCenter dialog(f.t.services);
         dialog.show();
         dialog.edt_qq->setText(QStringLiteral("30003"));
 
         f.server.enqueueJson({{"returncode", 0}, {"returnmsg", "QQ号码已被使用"}});
         dialog.btn_SaveUserInfo->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.shown(), QStringList{"修改用户资料失败QQ号码已被使用"});
         QCOMPARE(f.t.prompter.last()->caption, QStringLiteral("提示"));
 
         f.t.prompter.clear();
         f.server.enqueueJson({{"returncode", 2}, {"returnmsg", "?"}});
         dialog.btn_SaveUserInfo->click();
+        QVERIFY(SettleRequests());
         QVERIFY(f.t.prompter.entries.empty());
 
         f.server.enqueue(ScriptedReply::status_(500, "Internal Server Error"));
         dialog.btn_SaveUserInfo->click();
+        QVERIFY(SettleRequests());
         QVERIFY(f.t.prompter.lastText().startsWith(QStringLiteral("修改用户资料失败，请稍后再试！")));
         QCOMPARE(f.t.prompter.last()->caption, QStringLiteral("错误"));
         QCOMPARE(f.t.prompter.last()->icon, MessageIcon::Error);
 
         QCOMPARE(f.server.requestCount(), std::size_t(3));
-        QCOMPARE(CurrentUser().Fqq, QStringLiteral("10001"));
+        QCOMPARE(f.user().Fqq, QStringLiteral("10001"));
         QVERIFY(dialog.isVisible());
 
         // Closing without saving drops the edits.
         dialog.btn_Close->click();
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(CurrentUser().Fqq, QStringLiteral("10001"));
+        QCOMPARE(f.user().Fqq, QStringLiteral("10001"));
     }
 
     void enterSavesAndEscapeCloses() {
@@ -137,6 +141,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         dialog.edt_qq->clear();
         QTest::keyClick(dialog.edt_qq, Qt::Key_Return);
+        QVERIFY(SettleRequests());
         QCOMPARE(f.shown(), QStringList{"请输入联系QQ！"});
         QTest::keyClick(dialog.edt_qq, Qt::Key_Escape);
         QVERIFY(!dialog.isVisible());

@@ -13,10 +13,10 @@
 #include <QToolButton>
 
 namespace {
-void bindable(qint64 fen) {
-    CurrentUser().Falipayaccount = QStringLiteral("alice@example.com");
-    CurrentUser().Falipayusername = QStringLiteral("张三");
-    CurrentUser().Finviteaccountbalance = Money::fromFen(fen);
+void bindable(TUserInfo& user, qint64 fen) {
+    user.Falipayaccount = QStringLiteral("alice@example.com");
+    user.Falipayusername = QStringLiteral("张三");
+    user.Finviteaccountbalance = Money::fromFen(fen);
 }
 } // namespace
 
@@ -25,11 +25,12 @@ class TestWithdraw : public QObject {
 private slots:
     void noAlipayAccountAsksToBindBeforeTheBalanceTest() {
         AccountFixture f;
-        CurrentUser().Finviteaccountbalance = Money();
+        f.user().Finviteaccountbalance = Money();
         TfrmWithdrawRequest dialog(f.t.services);
         dialog.edt_TixianAmount->setText(QStringLiteral("10"));
         f.t.prompter.yesNoAnswers = {false};
         dialog.btn_Apply->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.shown(), QStringList{"尚未绑定支付宝账户，无法提现！ 是否立即进行绑定？"});
         QCOMPARE(f.t.prompter.last()->kind, TestPrompter::Kind::Question);
         QCOMPARE(f.t.prompter.last()->caption, QStringLiteral("提示"));
@@ -38,7 +39,7 @@ private slots:
 
     void afterBindingTheTestsGoOn() {
         AccountFixture f;
-        CurrentUser().Finviteaccountbalance = Money::fromFen(15000);
+        f.user().Finviteaccountbalance = Money::fromFen(15000);
         TfrmWithdrawRequest dialog(f.t.services);
         QCOMPARE(dialog.edt_inviteaccountbalance->text(), QStringLiteral("150"));
         QVERIFY(!dialog.edt_inviteaccountbalance->isEnabled());
@@ -52,16 +53,18 @@ private slots:
             f.t.prompter.yesNoAnswers = {true};
             f.server.enqueueJson({{"returncode", 1}, {"returnmsg", ""}});
             bind->btn_BindAlipay->click();
+            QVERIFY(SettleRequests());
             bound = true;
             bind->reject();
         });
         f.t.prompter.yesNoAnswers = {true};
         dialog.btn_Apply->click();
+        QVERIFY(SettleRequests());
         QVERIFY(bound);
         QCOMPARE(f.lastCommand(), QStringLiteral("4"));
         QCOMPARE(f.lastData(), QStringList({"alipayaccount=bob@example.com", "alipayusername=李四"}));
-        QCOMPARE(CurrentUser().Falipayaccount, QStringLiteral("bob@example.com"));
-        QCOMPARE(CurrentUser().Falipayusername, QStringLiteral("李四"));
+        QCOMPARE(f.user().Falipayaccount, QStringLiteral("bob@example.com"));
+        QCOMPARE(f.user().Falipayusername, QStringLiteral("李四"));
         QCOMPARE(f.shown(), QStringList({"尚未绑定支付宝账户，无法提现！ 是否立即进行绑定？",
                                          "确定要绑定支付宝账户信息吗？", "恭喜，支付宝信息绑定成功！"}));
         QCOMPARE(f.server.requestCount(), std::size_t(1)); // the binding only: nothing withdrawn yet
@@ -72,9 +75,10 @@ private slots:
         f.t.prompter.clear();
         f.server.enqueueJson({{"returncode", 1}, {"returnmsg", ""}});
         dialog.btn_Apply->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.lastCommand(), QStringLiteral("6"));
         QCOMPARE(f.lastData(), QStringList{"tixianamount=37.50"});
-        QCOMPARE(CurrentUser().Finviteaccountbalance.fen(), Q_INT64_C(11250));
+        QCOMPARE(f.user().Finviteaccountbalance.fen(), Q_INT64_C(11250));
         QCOMPARE(dialog.edt_inviteaccountbalance->text(), QStringLiteral("112.5"));
         QCOMPARE(f.shown(), QStringList{"恭喜，提现申请提交成功，请等待管理员审核！"});
         QCOMPARE(dialog.edt_TixianAmount->text(), QStringLiteral("37.5"));
@@ -138,11 +142,12 @@ private slots:
         QFETCH(QString, sent);
         QFETCH(QString, balanceAfter);
         AccountFixture f;
-        bindable(balance);
+        bindable(f.user(), balance);
         TfrmWithdrawRequest dialog(f.t.services);
         dialog.edt_TixianAmount->setText(typed);
         f.server.enqueueJson({{"returncode", 1}, {"returnmsg", ""}});
         dialog.btn_Apply->click();
+        QVERIFY(SettleRequests());
         if (!message.isEmpty()) {
             QCOMPARE(f.shown(), QStringList{message});
             QCOMPARE(f.t.prompter.last()->caption, QStringLiteral("提示"));
@@ -152,7 +157,7 @@ private slots:
             QCOMPARE(f.lastData(), QStringList{"tixianamount=" + sent});
         }
         QCOMPARE(dialog.edt_inviteaccountbalance->text(), balanceAfter);
-        QCOMPARE(CurrentUser().Finviteaccountbalance.generalText(), balanceAfter);
+        QCOMPARE(f.user().Finviteaccountbalance.generalText(), balanceAfter);
     }
 
     // Balances and amounts whose decimal forms have no exact binary form: every step takes exactly
@@ -196,12 +201,13 @@ private slots:
                                 {"inviteaccountbalance", balance.toStdString()},
                                 {"lastuptime", "2016-05-01 08:30:00"},
                                 {"marks", ""}};
-        FillUserInfoFromLoginReply(CurrentUser(), login);
+        FillUserInfoFromLoginReply(f.user(), login);
         TfrmWithdrawRequest dialog(f.t.services);
         for (qsizetype i = 0; i < amounts.size(); ++i) {
             f.server.enqueueJson({{"returncode", 1}, {"returnmsg", ""}});
             dialog.edt_TixianAmount->setText(amounts[i]);
             dialog.btn_Apply->click();
+            QVERIFY(SettleRequests());
             QCOMPARE(dialog.edt_inviteaccountbalance->text(), left[i]);
         }
         QCOMPARE(f.t.prompter.lastText(), lastMessage);
@@ -209,24 +215,26 @@ private slots:
 
     void refusalKeepsTheBalance() {
         AccountFixture f;
-        bindable(15000);
+        bindable(f.user(), 15000);
         TfrmWithdrawRequest dialog(f.t.services);
         dialog.edt_TixianAmount->setText(QStringLiteral("20"));
         f.server.enqueueJson({{"returncode", 0}, {"returnmsg", "今日已提现"}});
         dialog.btn_Apply->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.shown(), QStringList{"提现申请提交失败今日已提现"});
         f.server.enqueue(ScriptedReply::status_(503, "Service Unavailable"));
         dialog.btn_Apply->click();
+        QVERIFY(SettleRequests());
         QVERIFY(f.t.prompter.lastText().startsWith(QStringLiteral("提现申请提交失败，请稍后再试！")));
         QCOMPARE(f.t.prompter.last()->caption, QStringLiteral("错误"));
         QCOMPARE(f.t.prompter.last()->icon, MessageIcon::Error);
-        QCOMPARE(CurrentUser().Finviteaccountbalance.fen(), Q_INT64_C(15000));
+        QCOMPARE(f.user().Finviteaccountbalance.fen(), Q_INT64_C(15000));
         QCOMPARE(dialog.edt_inviteaccountbalance->text(), QStringLiteral("150"));
     }
 
     void bindingChecks() {
         AccountFixture f;
-        bindable(0);
+        bindable(f.user(), 0);
         TfrmBindAlipayAccount dialog(f.t.services);
         dialog.show();
         QCOMPARE(dialog.edt_alipayaccount->text(), QStringLiteral("alice@example.com"));
@@ -237,7 +245,9 @@ private slots:
         dialog.edt_alipayusername->clear();
         f.t.prompter.yesNoAnswers = {false, true};
         dialog.btn_BindAlipay->click();
+        QVERIFY(SettleRequests());
         dialog.btn_BindAlipay->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.shown(), QStringList({"确定要绑定支付宝账户信息吗？", "确定要绑定支付宝账户信息吗？",
                                          "请输入欲绑定的支付宝账户！"}));
 
@@ -245,6 +255,7 @@ private slots:
         dialog.edt_alipayaccount->setText(QStringLiteral("a"));
         f.t.prompter.yesNoAnswers = {true};
         dialog.btn_BindAlipay->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.t.prompter.lastText(), QStringLiteral("请输入欲绑定的支付宝账户姓名！"));
 
         // Same account in other letter case and the same name: nothing changed, nothing sent.
@@ -253,6 +264,7 @@ private slots:
         dialog.edt_alipayusername->setText(QStringLiteral(" 张三 "));
         f.t.prompter.yesNoAnswers = {true};
         dialog.btn_BindAlipay->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.t.prompter.lastText(), QStringLiteral("支付宝绑定信息未改变！"));
         QCOMPARE(f.t.prompter.last()->icon, MessageIcon::Information);
         QCOMPARE(f.server.requestCount(), std::size_t(0));
@@ -263,14 +275,16 @@ private slots:
         f.t.prompter.yesNoAnswers = {true};
         f.server.enqueueJson({{"returncode", 0}, {"returnmsg", "账户无效"}});
         dialog.btn_BindAlipay->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.lastData(), QStringList({"alipayaccount=ALICE@Example.COM", "alipayusername=张三丰"}));
         QCOMPARE(f.t.prompter.lastText(), QStringLiteral("支付宝信息绑定失败账户无效"));
         QCOMPARE(f.t.prompter.last()->caption, QStringLiteral("提示"));
-        QCOMPARE(CurrentUser().Falipayusername, QStringLiteral("张三"));
+        QCOMPARE(f.user().Falipayusername, QStringLiteral("张三"));
 
         f.t.prompter.yesNoAnswers = {true};
         f.server.enqueue(ScriptedReply::status_(500, "Internal Server Error"));
         dialog.btn_BindAlipay->click();
+        QVERIFY(SettleRequests());
         QVERIFY(f.t.prompter.lastText().startsWith(QStringLiteral("支付宝信息绑定失败，请稍后再试！")));
         QCOMPARE(f.t.prompter.last()->icon, MessageIcon::Error);
         QVERIFY(dialog.isVisible());
@@ -295,6 +309,7 @@ private slots:
                  {"status", -1},
                  {"handletime", "2016-03-06 12:00:00"}}}));
         Child<QAbstractButton>(&screen, "btn_refreshwithdraw")->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.lastCommand(), QStringLiteral("9"));
         QCOMPARE(f.lastData(), QStringList{"pageindex=1"});
         const QList<QStringList> expected = {
@@ -309,13 +324,14 @@ private slots:
                 QCOMPARE(CellText(FindList(&screen, "lv_withdraw"), row, column), expected[row][column]);
 
         // Closing the request dialog refreshes the list.
-        bindable(10);
+        bindable(f.user(), 10);
         WhenModal<TfrmWithdrawRequest>([](TfrmWithdrawRequest* dialog) {
             QCOMPARE(dialog->edt_alipayaccount->text(), QStringLiteral("alice@example.com"));
             dialog->reject();
         });
         f.server.enqueueJson(ListReply(0, nlohmann::json::array()));
         Child<QAbstractButton>(&screen, "btn_WithdrawRequest")->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.server.requestCount(), std::size_t(2));
         QCOMPARE(f.lastCommand(), QStringLiteral("9"));
         QCOMPARE(RowCount(FindList(&screen, "lv_withdraw")), 0);

@@ -40,7 +40,7 @@ struct ScriptedScreen {
 
     explicit ScriptedScreen(const std::function<std::unique_ptr<QWidget>(const Services&)>& make)
         : screen(make(t.services)) {
-        TUserInfo& user = CurrentUser();
+        TUserInfo& user = t.session.currentUser;
         user.Fid = 7;
         user.Fusername = QStringLiteral("alice");
         user.Fuserpass = QStringLiteral("secret");

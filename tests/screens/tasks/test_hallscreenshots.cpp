@@ -46,11 +46,10 @@ private slots:
         QVERIFY2(server.start(), qPrintable(server.errorText()));
         TestServices t(server.channel());
 
-        TUserInfo& user = CurrentUser();
-        user.Clear();
+        TUserInfo& user = t.session.currentUser;
         user.Fusername = QStringLiteral("demo2");
         user.Fuserpass = Password;
-        const auto login = SendCommand(t.services, nullptr, cmLogin, {}, QString());
+        const auto login = SendAndWait(t.services, cmLogin, {}, QString());
         QVERIFY(login && login->done());
         FillUserInfoFromLoginReply(user, login->object);
 

@@ -25,8 +25,8 @@ struct Screen {
     TfrmHandledTaskManager w{t.services};
 
     Screen() {
-        CurrentUser().Fusername = QStringLiteral("handler");
-        CurrentUser().Fuserpass = QStringLiteral("pw");
+        t.session.currentUser.Fusername = QStringLiteral("handler");
+        t.session.currentUser.Fuserpass = QStringLiteral("pw");
         t.clock.set(T0());
     }
     QTableView* list() const { return Child<QTableView>(&w, "lv_task"); }
@@ -39,15 +39,15 @@ struct Screen {
     void load(const std::vector<TaskFixture>& tasks, int total = -1) {
         server.enqueueJson(ListReply(tasks, total));
         w.GetHandledTaskList();
+        QVERIFY(SettleRequests());
     }
     void search(const QString& text) {
         w.findChild<QLineEdit*>(QStringLiteral("edt_TaskID"))->setText(text);
         w.findChild<QPushButton*>(QStringLiteral("btn_Search"))->click();
+        QVERIFY(SettleRequests());
     }
-    // Lets any posted reload run, as the event loop would after the handler returned.
-    void settle() {
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    }
+    // Lets every reply come in and any posted reload run, as the event loop would.
+    void settle() { QVERIFY(SettleRequests()); }
 };
 
 const QString Http500 = QStringLiteral("HTTP/1.1 500 Internal Server Error");
@@ -93,6 +93,7 @@ private slots:
         s.load({TaskFixture()});
         s.server.enqueue(ScriptedReply::status_(500, "Internal Server Error"));
         s.w.findChild<QAction*>(QStringLiteral("N_N3"))->trigger();
+        QVERIFY(SettleRequests());
         QCOMPARE(RowCount(s.list()), 0);
         QCOMPARE(s.t.prompter.lastText(), QStringLiteral("获取已接手任务列表失败，请稍后再试！") + Http500);
         QCOMPARE(s.t.prompter.last()->caption, QStringLiteral("错误"));
@@ -260,6 +261,7 @@ private slots:
             duringBox = s.server.requestCount();
         };
         action->trigger();
+        QVERIFY(SettleRequests());
         prompter.onShow = nullptr;
         QCOMPARE(prompter.lastText(), success);
         QCOMPARE(prompter.last()->caption, QStringLiteral("提示"));
@@ -369,6 +371,7 @@ private slots:
         // Refresh returns to the page shown before the search.
         s.server.enqueueJson(ListReply({TaskFixture()}, 60));
         s.item("N_N3")->trigger();
+        QVERIFY(SettleRequests());
         QCOMPARE(s.server.lastRequest().headValue(QStringLiteral("head_command")), QStringLiteral("18"));
         QCOMPARE(s.server.lastRequest().dataValue(QStringLiteral("pageindex")), QStringLiteral("3"));
         QCOMPARE(CellText(s.list(), 0, 1), QStringLiteral("T100"));

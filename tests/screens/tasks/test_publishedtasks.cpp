@@ -26,8 +26,8 @@ struct Screen {
     TfrmPublishedTaskManager w{t.services};
 
     Screen() {
-        CurrentUser().Fusername = QStringLiteral("publisher");
-        CurrentUser().Fuserpass = QStringLiteral("pw");
+        t.session.currentUser.Fusername = QStringLiteral("publisher");
+        t.session.currentUser.Fuserpass = QStringLiteral("pw");
         t.clock.set(T0());
     }
     QTableView* list() const { return Child<QTableView>(&w, "lv_task"); }
@@ -40,14 +40,15 @@ struct Screen {
     void load(const std::vector<TaskFixture>& tasks, int total = -1) {
         server.enqueueJson(ListReply(tasks, total));
         w.GetPublishedTaskList();
+        QVERIFY(SettleRequests());
     }
     void search(const QString& text) {
         w.findChild<QLineEdit*>(QStringLiteral("edt_taskid"))->setText(text);
         w.findChild<QPushButton*>(QStringLiteral("btn_Search"))->click();
+        QVERIFY(SettleRequests());
     }
-    void settle() {
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    }
+    // Lets every reply come in and any posted reload run, as the event loop would.
+    void settle() { QVERIFY(SettleRequests()); }
 };
 
 const QString Http500 = QStringLiteral("HTTP/1.1 500 Internal Server Error");
@@ -75,6 +76,7 @@ private slots:
 
         s.server.enqueue(ScriptedReply::status_(500, "Internal Server Error"));
         s.item(QStringLiteral("N_Refresh"))->trigger();
+        QVERIFY(SettleRequests());
         QCOMPARE(RowCount(list), 0);
         QCOMPARE(s.t.prompter.lastText(), QStringLiteral("获取已发布任务列表失败，请稍后再试！") + Http500);
         QCOMPARE(s.t.prompter.last()->caption, QStringLiteral("错误"));
@@ -211,6 +213,7 @@ private slots:
             QCOMPARE(dashboard.count(), 0); // not before the box has closed
         };
         action->trigger();
+        QVERIFY(SettleRequests());
         prompter.onShow = nullptr;
         QCOMPARE(prompter.lastText(), success);
         QCOMPARE(prompter.last()->icon, MessageIcon::Information);
@@ -251,6 +254,7 @@ private slots:
         s.server.enqueueJson({{"returncode", 1}, {"returnmsg", ""}});
         s.server.enqueueJson(ListReply({}, 0));
         s.item(QStringLiteral("N_AddfukuanTime"))->trigger();
+        QVERIFY(SettleRequests());
 
         const auto& entries = s.t.prompter.entries;
         QVERIFY(entries.size() >= 2);
@@ -352,6 +356,7 @@ private slots:
 
         s.server.enqueueJson(ListReply({TaskFixture()}, 30));
         s.item(QStringLiteral("N_Refresh"))->trigger();
+        QVERIFY(SettleRequests());
         QCOMPARE(s.server.lastRequest().dataValue(QStringLiteral("pageindex")), QStringLiteral("2"));
         QCOMPARE(CellText(s.list(), 0, 1), QStringLiteral("T100"));
     }

@@ -22,8 +22,7 @@ struct Dialog {
     TfrmPublishTask d{t.services};
 
     Dialog() {
-        TUserInfo& user = CurrentUser();
-        user.Clear();
+        TUserInfo& user = t.session.currentUser;
         user.Fid = 42;
         user.Fusername = QStringLiteral("publisher");
         user.Fuserpass = QStringLiteral("pw");
@@ -46,6 +45,7 @@ struct Dialog {
     void publish(bool yes = true) {
         t.prompter.yesNoAnswers = {yes};
         d.findChild<QPushButton*>(QStringLiteral("btn_PublishTask"))->click();
+        QVERIFY(SettleRequests());
     }
 };
 

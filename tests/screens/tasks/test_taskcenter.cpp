@@ -41,7 +41,7 @@ struct Fixture {
     TestServices t{server.settings()};
     TfrmTaskCenter hall{t.services};
 
-    void signIn() { CurrentUser().Fid = 4242; }
+    void signIn() { t.session.currentUser.Fid = 4242; }
 
     QAbstractItemView* open() const { return FindList(&hall, "lv_task"); }
     QAbstractItemView* taken() const { return FindList(&hall, "lv_handledtask"); }
@@ -58,6 +58,7 @@ struct Fixture {
     void loadMixedPage() {
         server.enqueueJson(listReply(3, {task("T1", 0), task("T2", 1, 20.5), task("T3", 0, 8)}));
         action("N_N2")->trigger();
+        QVERIFY(SettleRequests());
         server.clearRequests();
         t.prompter.clear();
     }
@@ -68,13 +69,12 @@ struct Fixture {
 class TestTaskCenter : public QObject {
     Q_OBJECT
 private slots:
-    void init() { TaskManager.ClearTaskCenterTaskInfo(); }
-
     void pageFillsBothTabsAndShowsTheFirst() {
         Fixture f;
         f.tabs()->setCurrentIndex(1);
         f.server.enqueueJson(listReply(3, {task("T1", 0), task("T2", 1, 20.5), task("T3", 0, 8)}));
         f.action("N_N2")->trigger();
+        QVERIFY(SettleRequests());
 
         const RecordedRequest request = f.server.lastRequest();
         QCOMPARE(request.head.value(0), QStringLiteral("head_command=16"));
@@ -92,7 +92,7 @@ private slots:
                  QStringList({"", "T2", "发布人甲", " 20.50 元", "2016-04-30 10:00:00", "等待支付"}));
 
         // The records are filed in the hall's dictionary of the store; the rows hold copies.
-        QCOMPARE(TaskManager.Dictionary(tdTaskCenter).size(), std::size_t(3));
+        QCOMPARE(f.t.session.taskManager.Dictionary(tdTaskCenter).size(), std::size_t(3));
         QCOMPARE(CellData(f.taken(), 0, 1, ListModel::IdRole).toString(), QStringLiteral("T2"));
 
         // Task id bold green, price red with the shield, the rest black; the document picture first.
@@ -112,9 +112,10 @@ private slots:
         // The next fetch replaces the records and the rows.
         f.server.enqueueJson(listReply(1, {task("T9", 2)}));
         f.action("N_N2")->trigger();
+        QVERIFY(SettleRequests());
         QCOMPARE(RowCount(f.open()), 0);
         QCOMPARE(RowCount(f.taken()), 1);
-        QCOMPARE(TaskManager.Dictionary(tdTaskCenter).size(), std::size_t(1));
+        QCOMPARE(f.t.session.taskManager.Dictionary(tdTaskCenter).size(), std::size_t(1));
         QVERIFY(f.t.prompter.entries.empty());
     }
 
@@ -133,6 +134,7 @@ private slots:
         // Paging keeps the category.
         f.server.enqueueJson(listReply(0, {}));
         f.button("btn_First")->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.server.lastRequest().dataValue("taskttimetype"), QStringLiteral("3"));
     }
 
@@ -164,6 +166,7 @@ private slots:
         f.loadMixedPage();
         f.edit()->setText(QStringLiteral(" \t  "));
         f.button("btn_Search")->click();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.server.requestCount(), std::size_t(0));
         QCOMPARE(f.t.prompter.entries.size(), std::size_t(1));
         QCOMPARE(f.t.prompter.lastText(), QStringLiteral("请输入要查找的任务ID!"));
@@ -185,6 +188,7 @@ private slots:
         f.server.enqueueJson(listReply(1, {found}));
         f.edit()->setText(QStringLiteral("  T-77\t"));
         f.button("btn_Search")->click();
+        QVERIFY(SettleRequests());
 
         const RecordedRequest request = f.server.lastRequest();
         QCOMPARE(request.head.value(0), QStringLiteral("head_command=17"));
@@ -197,13 +201,14 @@ private slots:
         QCOMPARE(f.bar("lbl_totalnum"), QStringLiteral("总:1条"));
         QCOMPARE(f.bar("edt_currentpage"), QStringLiteral("2"));
         QCOMPARE(f.hall.pagedList().FCurrentPageIndex, 2);
-        const PTaskInfo record = TaskManager.Dictionary(tdTaskCenter).at("T-77").get();
+        const PTaskInfo record = f.t.session.taskManager.Dictionary(tdTaskCenter).at("T-77").get();
         QCOMPARE(record->Fhandlerusername, QStringLiteral("接手人乙"));
         QVERIFY(record->Fhandlerqq.isEmpty());
 
         // Refresh returns to the paged list at the page index.
         f.server.enqueueJson(listReply(30, {}));
         f.action("N_N2")->trigger();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.server.lastRequest().dataValue("pageindex"), QStringLiteral("2"));
     }
 
@@ -213,6 +218,7 @@ private slots:
         f.edit()->setText(QStringLiteral("T1"));
         f.server.enqueue(ScriptedReply::status_(500, "Internal Server Error"));
         f.button("btn_Search")->click();
+        QVERIFY(SettleRequests());
         const QString prefix = QStringLiteral("搜索任务失败，请稍后再试！");
         QVERIFY(f.t.prompter.lastText().startsWith(prefix));
         QVERIFY(f.t.prompter.lastText().size() > prefix.size());
@@ -224,6 +230,7 @@ private slots:
         f.loadMixedPage();
         f.server.enqueue(ScriptedReply::status_(500, "Internal Server Error"));
         f.action("N_N2")->trigger();
+        QVERIFY(SettleRequests());
         QVERIFY(f.t.prompter.lastText().startsWith(QStringLiteral("获取已发布任务列表失败，请稍后再试！")));
         QCOMPARE(f.t.prompter.last()->caption, QStringLiteral("错误"));
         QCOMPARE(RowCount(f.open()) + RowCount(f.taken()), 0);
@@ -232,6 +239,7 @@ private slots:
         f.loadMixedPage();
         f.server.enqueueJson({{"returncode", 0}, {"returnmsg", "没有找到"}});
         f.button("btn_Search")->click();
+        QVERIFY(SettleRequests());
         QVERIFY(f.t.prompter.entries.empty());
         QCOMPARE(RowCount(f.open()) + RowCount(f.taken()), 0);
     }
@@ -241,12 +249,14 @@ private slots:
         f.signIn();
         f.loadMixedPage();
         f.action("N1")->trigger();
+        QVERIFY(SettleRequests());
         QVERIFY(f.t.prompter.entries.empty());
         QCOMPARE(f.server.requestCount(), std::size_t(0));
 
         SelectRow(f.open(), 1);
         f.t.prompter.yesNoAnswers = {false};
         f.action("N1")->trigger();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.t.prompter.entries.size(), std::size_t(1));
         QCOMPARE(f.t.prompter.lastText(), QStringLiteral("确定要接手此任务吗?"));
         QCOMPARE(f.t.prompter.last()->caption, QStringLiteral("提示"));
@@ -273,9 +283,9 @@ private slots:
             }
         };
         f.action("N1")->trigger();
+        QTRY_COMPARE(requestsWhileBoxUp.size(), std::size_t(2));
 
-        QCOMPARE(f.server.requestCount(), std::size_t(1));
-        const RecordedRequest take = f.server.lastRequest();
+        const RecordedRequest take = f.server.requests().front();
         QCOMPARE(take.head.value(0), QStringLiteral("head_command=24"));
         QCOMPARE(take.data, QStringList({"clientversion=1.0.0.0", "taskid=T3", "handleuserid=4242"}));
         QCOMPARE(f.t.prompter.lastText(), QStringLiteral("恭喜，任务接手成功，请尽快完成支付操作！"));
@@ -315,6 +325,7 @@ private slots:
         else
             f.server.enqueue(ScriptedReply::status_(status, "Service Unavailable"));
         f.action("N1")->trigger();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.server.lastRequest().dataValue("taskid"), QStringLiteral("T1"));
 
         if (message.isEmpty()) {
@@ -345,6 +356,7 @@ private slots:
             if (entry.kind == TestPrompter::Kind::Question) f.hall.GetTaskListFromTaskCenter();
         };
         f.action("N1")->trigger();
+        QVERIFY(SettleRequests());
         QCOMPARE(f.server.requestCount(), std::size_t(2));
         QCOMPARE(f.server.lastRequest().dataValue("taskid"), QStringLiteral("T3"));
         QCOMPARE(f.t.prompter.lastText(), QStringLiteral("任务接手失败已被接手"));
