@@ -78,7 +78,7 @@ int load() {
     const QStringList data;
     QByteArray response;
     QString error;
-    ExecRemoteProc(nullptr, &head, &data, &response, error, 2, QString(), QString());
+    ExecRemoteProc(&head, &data, &response, error, 2, QString(), QString());
     QString cipher;
     try {
         cipher = EncipherToHex(QStringLiteral("x"), ChannelKey);

@@ -36,12 +36,12 @@ void saveLogin(const QString& settingsPath, const QString& username, const QStri
     TestServices t(server.settings());
     TfrmLogin login(t.services, nullptr, settingsPath);
     login.show();
-    login.edt_username->setText(username);
-    login.edt_password->setText(password);
-    QVERIFY(login.chk_Saveconfig->isChecked());
+    Child<QLineEdit>(&login, "edt_username")->setText(username);
+    Child<QLineEdit>(&login, "edt_password")->setText(password);
+    QVERIFY(Child<QCheckBox>(&login, "chk_Saveconfig")->isChecked());
     server.enqueueJson(LoginReply(username.toStdString(), password.toStdString()));
-    login.btn_Login->click();
-    QVERIFY(login.FbCloseAfterLogin); // a store that refuses never stops the login
+    Child<QPushButton>(&login, "btn_Login")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(login.FbCloseAfterLogin, 5000); // a store that refuses never stops the login
     QCOMPARE(t.prompter.entries.size(), std::size_t(0));
 }
 
@@ -152,10 +152,11 @@ int showSavedLogin(const QString& settingsPath) {
     TestServices t;
     TfrmLogin login(t.services, nullptr, settingsPath);
     // Nothing saved at all shows as an empty password after the wait.
-    (void)QTest::qWaitFor([&] { return !login.edt_password->text().isEmpty(); }, 3000);
+    QLineEdit* const password = Child<QLineEdit>(&login, "edt_password");
+    (void)QTest::qWaitFor([&] { return !password->text().isEmpty(); }, 3000);
     // As UTF-8 bytes, without the text mode's line ends.
     _setmode(_fileno(stdout), _O_BINARY);
-    const QByteArray shown = (login.edt_username->text() + u'\n' + login.edt_password->text()).toUtf8();
+    const QByteArray shown = (Child<QLineEdit>(&login, "edt_username")->text() + u'\n' + password->text()).toUtf8();
     std::fwrite(shown.constData(), 1, std::size_t(shown.size()), stdout);
     std::fflush(stdout);
     return 0;

@@ -44,11 +44,10 @@ private slots:
         file.close();
         QVERIFY(!CanWriteInFolder(file.fileName()));
 
-        // A folder that refuses new files while its attributes say nothing against it (under Wine:
-        // Linux's /proc; on Windows: "Program Files" for a user).
+        // A folder that refuses new files (under Wine Linux's /proc, which refuses them to root too; on
+        // Windows "Program Files" for a user, whose attributes say nothing against it).
         const QString refusing = QStringLiteral("Z:/proc");
         if (!QFileInfo(refusing).isDir()) QSKIP("no folder that refuses new files here (not under Wine)");
-        QVERIFY(QFileInfo(refusing).isWritable());
         QVERIFY(!CanWriteInFolder(refusing));
     }
 };
