@@ -3,9 +3,9 @@
 // is then handed to the shell, which runs that command.
 #include "widgets/Prompter.h"
 
-#include <QDesktopServices>
-#include <QUrl>
 #include <windows.h>
+
+#include <shellapi.h> // needs windows.h first
 
 std::optional<bool> DesktopLinkOpener::hasHandler(const QString& scheme) {
     if (scheme.isEmpty()) return false;
@@ -25,4 +25,10 @@ std::optional<bool> DesktopLinkOpener::hasHandler(const QString& scheme) {
     return false;
 }
 
-bool DesktopLinkOpener::open(const QString& address) { return QDesktopServices::openUrl(QUrl(address)); }
+// The shell itself (as QDesktopServices does on the windows platform, but on any platform): above 32 is
+// success.
+bool DesktopLinkOpener::open(const QString& address) {
+    const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(
+        nullptr, L"open", reinterpret_cast<const wchar_t*>(address.utf16()), nullptr, nullptr, SW_SHOWNORMAL));
+    return result > 32;
+}

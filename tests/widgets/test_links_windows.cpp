@@ -1,6 +1,7 @@
 // Links on Windows: a scheme has a handler when the registry's classes name a command for it (as QQ
 // registers "tencent"), and opening a link runs that command through the shell. The test registers a
-// scheme of its own for the current user, with this program as its handler, and sees the link arrive.
+// scheme of its own for the machine, as QQ's setup does (Wine's shell reads the machine's classes only),
+// with this program as its handler, and sees the link arrive.
 #include "widgets/Prompter.h"
 
 #include <QApplication>
@@ -16,7 +17,7 @@ const QString Scheme = QStringLiteral("quorvanetest%1").arg(QCoreApplication::ap
 QString classesKey() { return QStringLiteral("Software\\Classes\\") + Scheme; }
 
 bool setValue(const QString& key, const wchar_t* name, const QString& value) {
-    return RegSetKeyValueW(HKEY_CURRENT_USER, reinterpret_cast<const wchar_t*>(key.utf16()), name, REG_SZ,
+    return RegSetKeyValueW(HKEY_LOCAL_MACHINE, reinterpret_cast<const wchar_t*>(key.utf16()), name, REG_SZ,
                            value.utf16(), DWORD((value.size() + 1) * 2)) == ERROR_SUCCESS;
 }
 } // namespace
@@ -24,7 +25,7 @@ bool setValue(const QString& key, const wchar_t* name, const QString& value) {
 class TestLinksWindows : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { RegDeleteTreeW(HKEY_CURRENT_USER, reinterpret_cast<const wchar_t*>(classesKey().utf16())); }
+    void cleanup() { RegDeleteTreeW(HKEY_LOCAL_MACHINE, reinterpret_cast<const wchar_t*>(classesKey().utf16())); }
 
     void aRegisteredSchemeOpensThroughTheShell() {
         DesktopLinkOpener links;
