@@ -1,5 +1,6 @@
 #include "remote/uCipher.h"
 
+#include "remote/RuntimeLibraries.h"
 #include "remote/uErrors.h"
 
 #include <QBuffer>
@@ -19,7 +20,11 @@ namespace {
 const EVP_CIPHER* desEcb() {
     static const EVP_CIPHER* cipher = [] {
         OSSL_LIB_CTX* context = OSSL_LIB_CTX_new();
-        if (!context || !OSSL_PROVIDER_load(context, "legacy")) return static_cast<EVP_CIPHER*>(nullptr);
+        if (!context) return static_cast<EVP_CIPHER*>(nullptr);
+        const QByteArray modules = OpenSslModulesFolder();
+        if (!modules.isEmpty() && !OSSL_PROVIDER_set_default_search_path(context, modules.constData()))
+            return static_cast<EVP_CIPHER*>(nullptr);
+        if (!OSSL_PROVIDER_load(context, "legacy")) return static_cast<EVP_CIPHER*>(nullptr);
         return EVP_CIPHER_fetch(context, "DES-ECB", nullptr);
     }();
     if (!cipher) throw std::runtime_error("DES-ECB is not available from OpenSSL's legacy provider");

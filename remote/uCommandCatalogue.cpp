@@ -77,8 +77,6 @@ const CommandSpec& CommandSpecOf(TCommand command) {
     return *spec;
 }
 
-QString ClientVersionText() { return QStringLiteral(QUORVANE_VERSION_TEXT); }
-
 QStringList BuildHeadList(TCommand command) {
     return {QStringLiteral("%1=%2").arg(QStringLiteral("head_command")).arg(int(command))};
 }

@@ -65,7 +65,8 @@ const std::vector<CommandSpec>& CommandCatalogue();
 const CommandSpec* FindCommand(int code);
 const CommandSpec& CommandSpecOf(TCommand command);
 
-// The client version text, "1.0.0.0".
+// The client version text, "1.0.0.0": the executable's file version on Windows (ClientVersionWindows.cpp),
+// compiled in on Linux (ClientVersion.cpp).
 QString ClientVersionText();
 
 // "head_command=<code>".

@@ -1,19 +1,14 @@
 #include "remote/uHttpClient.h"
 
+#include "remote/RuntimeLibraries.h"
 #include "remote/uCipher.h"
 #include "remote/uCommaText.h"
 
 #include <QMetaObject>
 #include <atomic>
-#include <curl/curl.h>
-#include <dlfcn.h>
 #include <functional>
 #include <mutex>
 #include <string>
-
-namespace {
-struct CurlLibrary;
-} // namespace
 
 // Everything the worker touches. The user-interface thread reads the results only once the worker
 // has posted its completion (or been joined); the cancel flag and the running transfer are shared.
@@ -35,71 +30,6 @@ struct ChannelRecord {
 };
 
 namespace {
-
-// libcurl is loaded on the first request, not with the program: it brings some twenty libraries
-// of its own, and loading them (symbol binding above all) would come before the first window.
-// Loaded with its symbols kept local, so that the libraries the program starts with never search it.
-// The transfer runs on a multi handle of its own, so that a cancel from the user-interface thread can
-// wake its wait at once.
-struct CurlLibrary {
-    CURL* (*easy_init)();
-    CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
-    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
-    void (*easy_cleanup)(CURL*);
-    const char* (*easy_strerror)(CURLcode);
-    CURLcode (*global_init)(long);
-    CURLM* (*multi_init)();
-    CURLMcode (*multi_add_handle)(CURLM*, CURL*);
-    CURLMcode (*multi_remove_handle)(CURLM*, CURL*);
-    CURLMcode (*multi_perform)(CURLM*, int*);
-    CURLMcode (*multi_poll)(CURLM*, struct curl_waitfd[], unsigned int, int, int*);
-    CURLMcode (*multi_wakeup)(CURLM*);
-    CURLMsg* (*multi_info_read)(CURLM*, int*);
-    CURLMcode (*multi_cleanup)(CURLM*);
-};
-
-constexpr const char* CurlLibraryName = "libcurl.so.4";
-
-template <class TFunction> bool resolve(void* library, const char* name, TFunction& function) {
-    function = reinterpret_cast<TFunction>(dlsym(library, name));
-    return function != nullptr;
-}
-
-// The library, or null with `failure` saying why; loaded and set up once per process.
-const CurlLibrary* curlLibrary(QString& failure) {
-    static QString loadFailure;
-    static const CurlLibrary* const library = []() -> const CurlLibrary* {
-        void* handle = dlopen(CurlLibraryName, RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            loadFailure = QString::fromLocal8Bit(dlerror());
-            return nullptr;
-        }
-        static CurlLibrary curl{};
-        const bool complete = resolve(handle, "curl_easy_init", curl.easy_init) &&
-                              resolve(handle, "curl_easy_setopt", curl.easy_setopt) &&
-                              resolve(handle, "curl_easy_getinfo", curl.easy_getinfo) &&
-                              resolve(handle, "curl_easy_cleanup", curl.easy_cleanup) &&
-                              resolve(handle, "curl_easy_strerror", curl.easy_strerror) &&
-                              resolve(handle, "curl_global_init", curl.global_init) &&
-                              resolve(handle, "curl_multi_init", curl.multi_init) &&
-                              resolve(handle, "curl_multi_add_handle", curl.multi_add_handle) &&
-                              resolve(handle, "curl_multi_remove_handle", curl.multi_remove_handle) &&
-                              resolve(handle, "curl_multi_perform", curl.multi_perform) &&
-                              resolve(handle, "curl_multi_poll", curl.multi_poll) &&
-                              resolve(handle, "curl_multi_wakeup", curl.multi_wakeup) &&
-                              resolve(handle, "curl_multi_info_read", curl.multi_info_read) &&
-                              resolve(handle, "curl_multi_cleanup", curl.multi_cleanup);
-        if (!complete) {
-            loadFailure = QString::fromLocal8Bit(dlerror());
-            return nullptr;
-        }
-        curl.global_init(CURL_GLOBAL_DEFAULT);
-        return &curl;
-    }();
-    if (!library)
-        failure = QStringLiteral("无法加载网络库%1：%2").arg(QString::fromLatin1(CurlLibraryName), loadFailure);
-    return library;
-}
 
 size_t writeBody(char* data, size_t size, size_t count, void* user) {
     static_cast<ChannelRecord*>(user)->response.append(data, size * count);
@@ -272,7 +202,7 @@ ChannelCall::ChannelCall(QStringList head, const QStringList& data, int clientTy
                          const QString& password, const ChannelSettings& settings, QObject* parent)
     : QObject(parent), m_record(makeRecord(head, data, clientType, userName, password, settings)) {
     QString failure;
-    const CurlLibrary* curl = curlLibrary(failure);
+    const CurlLibrary* curl = LoadCurlLibrary(failure);
     if (!curl) {
         m_record->errorText = failure;
         QMetaObject::invokeMethod(this, &ChannelCall::complete, Qt::QueuedConnection);
@@ -319,7 +249,7 @@ bool ExecRemoteProc(QStringList* head, const QStringList* data, QByteArray* resp
         errorText = QStringLiteral("返回值未指定");
         return false;
     }
-    const CurlLibrary* curl = curlLibrary(errorText);
+    const CurlLibrary* curl = LoadCurlLibrary(errorText);
     if (!curl) return false;
 
     const std::shared_ptr<ChannelRecord> record = makeRecord(*head, *data, clientType, userName, password, settings);

@@ -1,6 +1,7 @@
 #include "shell/SettingsFile.h"
 
 #include "shell/IniDocument.h"
+#include "shell/Platform.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -95,8 +96,7 @@ SettingsFile SettingsFileFor(const QString& executablePath, bool folderWritable,
 
 SettingsFile DefaultSettingsFile() {
     const QString executable = QCoreApplication::applicationFilePath();
-    const QFileInfo folder(QFileInfo(executable).absolutePath());
-    return SettingsFileFor(executable, folder.isDir() && folder.isWritable(),
+    return SettingsFileFor(executable, CanWriteInFolder(QFileInfo(executable).absolutePath()),
                            QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
 }
 

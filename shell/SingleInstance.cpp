@@ -4,6 +4,11 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
+struct SingleInstance::Lock {
+    explicit Lock(const QString& path) : file(path) {}
+    QLockFile file;
+};
+
 SingleInstance::SingleInstance(QString lockPath)
     : m_path(lockPath.isEmpty() ? defaultLockPath() : std::move(lockPath)) {}
 
@@ -18,19 +23,19 @@ QString SingleInstance::defaultLockPath() {
 bool SingleInstance::acquire() {
     if (held()) return true;
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    m_lock = std::make_unique<QLockFile>(m_path);
-    m_lock->setStaleLockTime(0); // stale only when its process is gone, never by age
-    if (m_lock->tryLock(0)) return true;
+    m_lock = std::make_unique<Lock>(m_path);
+    QLockFile& file = m_lock->file;
+    file.setStaleLockTime(0); // stale only when its process is gone, never by age
+    if (file.tryLock(0)) return true;
     // A lock left by a copy that no longer runs is removed and taken over.
-    if (m_lock->error() == QLockFile::LockFailedError && m_lock->removeStaleLockFile() && m_lock->tryLock(0))
-        return true;
+    if (file.error() == QLockFile::LockFailedError && file.removeStaleLockFile() && file.tryLock(0)) return true;
     m_lock.reset();
     return false;
 }
 
 void SingleInstance::release() {
-    if (m_lock) m_lock->unlock();
+    if (m_lock) m_lock->file.unlock();
     m_lock.reset();
 }
 
-bool SingleInstance::held() const { return m_lock && m_lock->isLocked(); }
+bool SingleInstance::held() const { return m_lock && m_lock->file.isLocked(); }

@@ -1,14 +1,14 @@
 #pragma once
-// One copy of the client per user: a lock file in the user's runtime folder. A copy that crashed or
-// was killed leaves a lock that names a dead process, which the next start takes over.
+// One copy of the client per user. On Linux a lock file in the user's runtime folder: a copy that
+// crashed or was killed leaves a lock that names a dead process, which the next start takes over
+// (SingleInstance.cpp). On Windows a named mutex in the namespace of the user's logon session, which
+// the system removes with the last process that holds it (SingleInstanceWindows.cpp).
 #include <QString>
 #include <memory>
 
-class QLockFile;
-
 class SingleInstance {
 public:
-    // `lockPath` empty: the per-user default.
+    // `lockPath` (the lock file; on Windows the mutex's name) empty: the per-user default.
     explicit SingleInstance(QString lockPath = QString());
     ~SingleInstance();
 
@@ -21,6 +21,7 @@ public:
     static QString defaultLockPath();
 
 private:
+    struct Lock;
     QString m_path;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<Lock> m_lock;
 };

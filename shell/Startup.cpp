@@ -7,6 +7,7 @@
 #include "screens/tasks/ufrmPublishedTaskManager.h"
 #include "screens/tasks/ufrmTaskCenter.h"
 #include "shell/AfterFirstPaint.h"
+#include "shell/Platform.h"
 #include "shell/SingleInstance.h"
 #include "shell/ufrmAbout.h"
 #include "shell/ufrmLogin.h"
@@ -43,7 +44,7 @@ void ApplyProcessWideSettings(QApplication& app) {
     // The first of these families that is installed; resolved when text is first drawn. (Asking the
     // font database for its family list instead loads every installed font at start-up.)
     QFont font;
-    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei")});
+    font.setFamilies(ChineseFontFamilies());
     font.setPixelSize(12);
     app.setFont(font);
     QFile theme(QStringLiteral(":/theme.qss"));

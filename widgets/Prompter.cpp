@@ -3,11 +3,9 @@
 #include "model/IsolatedText.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QProcess>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -48,21 +46,6 @@ std::optional<QString> QtPrompter::askText(QWidget* parent, const QString& capti
     if (!ok) return std::nullopt;
     return text;
 }
-
-std::optional<bool> DesktopLinkOpener::hasHandler(const QString& scheme) {
-    QProcess query;
-    query.start(QStringLiteral("xdg-mime"),
-                {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/") + scheme});
-    if (!query.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit) {
-        query.kill();
-        query.waitForFinished(1000);
-        return std::nullopt;
-    }
-    if (query.exitCode() != 0) return std::nullopt;
-    return !query.readAllStandardOutput().trimmed().isEmpty();
-}
-
-bool DesktopLinkOpener::open(const QString& address) { return QDesktopServices::openUrl(QUrl(address)); }
 
 void OpenLink(Prompter& prompter, LinkOpener& links, QWidget* parent, const QString& address) {
     const QUrl url(address);

@@ -49,7 +49,8 @@ public:
 };
 
 // QDesktopServices; on Linux the handler is the one `xdg-mime query default x-scheme-handler/<scheme>`
-// names.
+// names (DesktopLinkOpener.cpp), on Windows the command the registry's classes name for the scheme
+// (DesktopLinkOpenerWindows.cpp).
 class DesktopLinkOpener : public LinkOpener {
 public:
     std::optional<bool> hasHandler(const QString& scheme) override;

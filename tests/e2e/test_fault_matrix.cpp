@@ -11,7 +11,6 @@
 
 #include <QTest>
 #include <QTimer>
-#include <csignal>
 #include <functional>
 
 namespace {
@@ -154,13 +153,9 @@ private slots:
         Screen s(server.channel(10000), [] { return std::size_t(1); });
 
         // Freeze the server so the exchange is under way when it dies.
-        const qint64 pid = server.processId();
-        QVERIFY(pid > 0);
-        ::kill(pid_t(pid), SIGSTOP);
-        QTimer::singleShot(300, [pid] {
-            ::kill(pid_t(pid), SIGKILL);
-            ::kill(pid_t(pid), SIGCONT);
-        });
+        QVERIFY(server.processId() > 0);
+        server.suspend();
+        QTimer::singleShot(300, [&server] { server.kill9(); });
         s.fetch();
         QCOMPARE(s.t.prompter.entries.size(), std::size_t(1));
         QVERIFY2(s.t.prompter.lastText().startsWith(FetchFailure) &&

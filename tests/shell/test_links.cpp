@@ -86,6 +86,9 @@ private slots:
 
     // The desktop's own answer: xdg-mime with a registration of the test's own.
     void desktopHandlerLookup() {
+#ifdef Q_OS_WIN
+        QSKIP("the Linux desktop's lookup; the Windows one is tested by widgets_test_links_windows");
+#endif
         QTemporaryDir dir;
         const QString config = dir.filePath(QStringLiteral("config"));
         const QString data = dir.filePath(QStringLiteral("data"));

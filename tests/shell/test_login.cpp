@@ -1,4 +1,5 @@
 // The login dialog, the sign-up dialog and the settings file, against a scripted loopback server.
+#include "shell/SecretStore.h"
 #include "shell/ufrmLogin.h"
 #include "shell/ufrmUserRegister.h"
 #include "tests/shell/ShellFixtures.h"
@@ -176,6 +177,11 @@ private slots:
     }
     void successfulLoginSavesTrimmedCredentialsWhenTicked() {
         QFETCH(bool, save);
+#ifdef Q_OS_WIN
+        // The password stays in the file only while no store takes it; Windows's credential manager
+        // always does (shell_test_secretstore_windows tests the file and the store there).
+        if (save) QSKIP("the credential manager takes the saved password on Windows");
+#endif
         ScriptedServer server;
         TestServices t(server.settings());
         QTemporaryDir dir;
@@ -210,6 +216,11 @@ private slots:
     }
 
     void newSettingsFileIsOwnerOnly() {
+#ifdef Q_OS_WIN
+        // There the user's own folders are the user's by their access lists; Qt's permissions show only
+        // the read-only attribute.
+        QSKIP("owner-only is a matter of the folder's access list on Windows");
+#endif
         ScriptedServer server;
         TestServices t(server.settings());
         QTemporaryDir dir;
@@ -276,7 +287,13 @@ private slots:
         QVERIFY(t.prompter.entries.empty());
         QVERIFY(login.FbCloseAfterLogin);
         QCOMPARE(server.lastRequest().headValue(QStringLiteral("head_password")), QStringLiteral("a\\b,c"));
+#ifdef Q_OS_WIN
+        // The credential manager takes the password (and gives it up again here): the file keeps the rest.
+        QTRY_COMPARE(readAll(path), QByteArray("\xEF\xBB\xBF[LOGIN]\r\nUserName=张三\r\nUserPass=\r\n"));
+        SecretStore().deletePassword(QStringLiteral("张三"));
+#else
         QCOMPARE(readAll(path), QByteArray("\xEF\xBB\xBF[LOGIN]\r\nUserName=张三\r\nUserPass=a\\b,c\r\n"));
+#endif
     }
 
     void unreadableLoginReplyEndsInTheGeneralErrorBox() {

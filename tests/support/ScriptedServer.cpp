@@ -2,16 +2,12 @@
 
 #include "remote/uCipher.h"
 #include "remote/uCommaText.h"
+#include "tests/support/Sockets.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 ScriptedReply ScriptedReply::json(const nlohmann::json& object) {
     return enciphered(QString::fromStdString(object.dump()), ChannelKey);
@@ -45,9 +41,9 @@ QString RecordedRequest::dataValue(const QString& name) const { return ValueOfLi
 
 ScriptedServer::ScriptedServer() {
     m_default = ScriptedReply::json({{"returncode", 1}, {"returnmsg", ""}});
-    m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+    m_listen = OpenSocket(AF_INET, SOCK_STREAM);
     int yes = 1;
-    ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof yes);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -64,7 +60,7 @@ ScriptedServer::~ScriptedServer() {
     m_stop = true;
     m_acceptThread.join();
     for (std::thread& connection : m_connections) connection.join();
-    ::close(m_listen);
+    CloseSocket(m_listen);
 }
 
 ChannelSettings ScriptedServer::settings(int totalTimeoutMs) const {
@@ -111,7 +107,7 @@ void ScriptedServer::clearRequests() {
     m_requests.clear();
 }
 
-ScriptedServer::Held ScriptedServer::hold(int socket, int delayMs) {
+ScriptedServer::Held ScriptedServer::hold(SocketHandle socket, int delayMs) {
     // The socket is watched while the reply waits: a client that gives up closes its end.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs);
     for (;;) {
@@ -119,11 +115,11 @@ ScriptedServer::Held ScriptedServer::hold(int socket, int delayMs) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (left.count() <= 0) return Held::Due;
-        pollfd descriptor{socket, POLLIN | POLLRDHUP, 0};
-        if (::poll(&descriptor, 1, int(std::min<long long>(left.count(), 20))) > 0) {
+        pollfd descriptor{socket, short(POLLIN | PollPeerClosed), 0};
+        if (PollSockets(&descriptor, 1, int(std::min<long long>(left.count(), 20))) > 0) {
             char byte = 0;
-            if ((descriptor.revents & (POLLRDHUP | POLLHUP | POLLERR)) ||
-                ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
+            if ((descriptor.revents & (PollPeerClosed | POLLHUP | POLLERR)) ||
+                ::recv(socket, &byte, 1, PeekNoWait) == 0)
                 return Held::HungUp;
         }
     }
@@ -141,23 +137,23 @@ void ScriptedServer::markEnded(std::size_t serial, bool answered, bool hungUp) {
 void ScriptedServer::acceptLoop() {
     while (!m_stop) {
         pollfd descriptor{m_listen, POLLIN, 0};
-        if (::poll(&descriptor, 1, 50) <= 0) continue;
-        const int socket = ::accept(m_listen, nullptr, nullptr);
-        if (socket < 0) continue;
+        if (PollSockets(&descriptor, 1, 50) <= 0) continue;
+        const SocketHandle socket = ::accept(m_listen, nullptr, nullptr);
+        if (socket == NoSocket) continue;
         std::lock_guard lock(m_mutex);
         m_connections.emplace_back([this, socket] { serve(socket); });
     }
 }
 
 namespace {
-bool readMore(int socket, QByteArray& buffer, const std::atomic<bool>& stop) {
+bool readMore(SocketHandle socket, QByteArray& buffer, const std::atomic<bool>& stop) {
     while (!stop) {
         pollfd descriptor{socket, POLLIN, 0};
-        const int ready = ::poll(&descriptor, 1, 50);
+        const int ready = PollSockets(&descriptor, 1, 50);
         if (ready < 0) return false;
         if (ready == 0) continue;
         char chunk[8192];
-        const ssize_t got = ::recv(socket, chunk, sizeof chunk, 0);
+        const auto got = ::recv(socket, chunk, sizeof chunk, 0);
         if (got <= 0) return false;
         buffer.append(chunk, got);
         return true;
@@ -165,10 +161,10 @@ bool readMore(int socket, QByteArray& buffer, const std::atomic<bool>& stop) {
     return false;
 }
 
-void sendAll(int socket, const QByteArray& bytes) {
+void sendAll(SocketHandle socket, const QByteArray& bytes) {
     qsizetype sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t n = ::send(socket, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        const auto n = ::send(socket, bytes.constData() + sent, int(bytes.size() - sent), SendNoSignal);
         if (n <= 0) return;
         sent += n;
     }
@@ -183,12 +179,12 @@ QStringList decipherList(const QByteArray& hex) {
 }
 } // namespace
 
-void ScriptedServer::serve(int socket) {
+void ScriptedServer::serve(SocketHandle socket) {
     QByteArray buffer;
     qsizetype headerEnd = -1;
     while ((headerEnd = buffer.indexOf("\r\n\r\n")) < 0)
         if (!readMore(socket, buffer, m_stop)) {
-            ::close(socket);
+            CloseSocket(socket);
             return;
         }
     RecordedRequest request;
@@ -235,7 +231,7 @@ void ScriptedServer::serve(int socket) {
         const Held held = hold(socket, reply.delayMs);
         if (held != Held::Due) {
             if (held == Held::HungUp) markEnded(request.serial, false, true);
-            ::close(socket);
+            CloseSocket(socket);
             return;
         }
     }
@@ -251,6 +247,6 @@ void ScriptedServer::serve(int socket) {
         sendAll(socket, answer);
         markEnded(request.serial, true, false);
     }
-    ::shutdown(socket, SHUT_RDWR);
-    ::close(socket);
+    ::shutdown(socket, ShutdownBoth);
+    CloseSocket(socket);
 }

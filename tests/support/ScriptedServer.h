@@ -2,6 +2,7 @@
 // A loopback HTTP server for tests that records every request and answers from a script: normal
 // enciphered replies, error statuses, redirects, garbage, a stall, or a connection closed unanswered.
 #include "remote/uHttpClient.h"
+#include "tests/support/Sockets.h"
 
 #include <QByteArray>
 #include <QList>
@@ -79,13 +80,13 @@ public:
 
 private:
     void acceptLoop();
-    void serve(int socket);
+    void serve(SocketHandle socket);
     enum class Held { Due, Stopped, HungUp };
     // Holds a request for `delayMs`, ending early when the server stops or the client hangs up.
-    Held hold(int socket, int delayMs);
+    Held hold(SocketHandle socket, int delayMs);
     void markEnded(std::size_t serial, bool answered, bool hungUp);
 
-    int m_listen = -1;
+    SocketHandle m_listen = NoSocket;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
     std::thread m_acceptThread;

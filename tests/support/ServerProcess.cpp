@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>
+#include <csignal>
 
 #include <csignal>
 
@@ -94,6 +95,12 @@ void ServerProcess::kill9() {
     }
     m_process.reset();
 }
+
+void ServerProcess::suspend() {
+    if (isRunning()) ::kill(pid_t(m_process->processId()), SIGSTOP);
+}
+
+qint64 ServerProcess::processId() const { return m_process ? m_process->processId() : 0; }
 
 int ServerProcess::admin(const QStringList& args, QString* output) const {
     QProcess process;

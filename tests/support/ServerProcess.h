@@ -3,7 +3,8 @@
 // test (TestDatabase; optionally with the demo data), the request log in a temporary folder, the admin
 // actions on that database, and a clean stop in the destructor. Several servers may share one
 // database, as processes behind one address do. Password hashes are made with 1,000 PBKDF2
-// iterations (the server's test seam) unless a test asks for the real count.
+// iterations (the server's test seam) unless a test asks for the real count. In the Windows build's
+// tests under Wine it is the Linux build's server, started through Wine (ServerProcessWine.cpp).
 #include "remote/uHttpClient.h"
 #include "tests/support/TestDatabase.h"
 
@@ -33,6 +34,8 @@ public:
     void stop();
     // Ends the server at once with SIGKILL, as a crash would (no clean shutdown); the database stays.
     void kill9();
+    // Freezes the server (SIGSTOP): it keeps its connections and answers nothing until it is killed.
+    void suspend();
 
     // Sends a signal to the running server (SIGHUP, SIGTERM, ...); false when none runs.
     bool sendSignal(int signal) const;
@@ -42,7 +45,7 @@ public:
 
     bool isRunning() const;
     // The running server's process id, 0 when none runs.
-    qint64 processId() const { return m_process ? m_process->processId() : 0; }
+    qint64 processId() const;
     int port() const { return m_port; }
     // Channel settings that point the client at this server.
     ChannelSettings channel(int totalTimeoutMs = 15'000) const;
@@ -65,6 +68,7 @@ private:
     QStringList m_extraArgs;
     QTemporaryDir m_dir;
     std::unique_ptr<QProcess> m_process;
+    std::shared_ptr<struct ServerRun> m_run; // under Wine, in place of the process
     int m_port = 0;
     QString m_error;
 };
