@@ -65,13 +65,13 @@ QPixmap markBadge(int size, const QColor& colour, int letterPixels, const QColor
     return pixmap;
 }
 
-QPixmap symbol(int index) {
+QPixmap symbol(ToolImageIndex index) {
     const int s = 32;
     QPixmap pixmap = blank(s, s);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     switch (index) {
-    case tiRefresh: {
+    case ToolImageIndex::Refresh: {
         painter.setPen(QPen(QColor(0xC0, 0x20, 0xC0), 4, Qt::SolidLine, Qt::RoundCap));
         painter.drawArc(QRectF(5, 5, 22, 22), 60 * 16, 280 * 16);
         painter.setBrush(QColor(0xC0, 0x20, 0xC0));
@@ -79,8 +79,8 @@ QPixmap symbol(int index) {
         painter.drawPolygon(QPolygonF({QPointF(20, 1), QPointF(29, 8), QPointF(19, 12)}));
         break;
     }
-    case tiRecharge: return badge(s, Green, QStringLiteral("¥"), 20);
-    case tiHomePage: {
+    case ToolImageIndex::Recharge: return badge(s, Green, QStringLiteral("¥"), 20);
+    case ToolImageIndex::HomePage: {
         painter.setPen(Qt::NoPen);
         painter.setBrush(Blue);
         painter.drawPolygon(QPolygonF({QPointF(16, 3), QPointF(30, 16), QPointF(2, 16)}));
@@ -89,16 +89,16 @@ QPixmap symbol(int index) {
         painter.drawRect(QRectF(13, 20, 6, 9));
         break;
     }
-    case tiQQ: return badge(s, Green, QStringLiteral("QQ"), 13);
-    case tiGuidePublisher: return badge(s, Green, QStringLiteral("发"), 18);
-    case tiGuideHandler: return badge(s, Blue, QStringLiteral("接"), 18);
-    case tiExitApp: {
+    case ToolImageIndex::QQ: return badge(s, Green, QStringLiteral("QQ"), 13);
+    case ToolImageIndex::GuidePublisher: return badge(s, Green, QStringLiteral("发"), 18);
+    case ToolImageIndex::GuideHandler: return badge(s, Blue, QStringLiteral("接"), 18);
+    case ToolImageIndex::ExitApp: {
         painter.setPen(QPen(Red, 4, Qt::SolidLine, Qt::RoundCap));
         painter.drawArc(QRectF(5, 6, 22, 22), 120 * 16, 300 * 16);
         painter.drawLine(QPointF(16, 3), QPointF(16, 15));
         break;
     }
-    case tiShowMainForm: {
+    case ToolImageIndex::ShowMainForm: {
         painter.setPen(QPen(DarkBlue, 2));
         painter.setBrush(Qt::white);
         painter.drawRect(QRectF(3, 5, 26, 22));
@@ -113,7 +113,7 @@ QPixmap symbol(int index) {
 }
 } // namespace
 
-QIcon ToolImage(int index) {
+QIcon ToolImage(ToolImageIndex index) {
     const QPixmap pixmap = symbol(index);
     return pixmap.isNull() ? QIcon() : QIcon(pixmap);
 }

@@ -7,19 +7,19 @@
 #include <QStyle>
 
 // Indices of the shared tool image list in use.
-enum ToolImageIndex {
-    tiRefresh = 1,
-    tiRecharge = 3,
-    tiHomePage = 5,
-    tiQQ = 7,
-    tiGuidePublisher = 9,
-    tiGuideHandler = 10,
-    tiExitApp = 17,
-    tiShowMainForm = 18,
+enum class ToolImageIndex {
+    Refresh = 1,
+    Recharge = 3,
+    HomePage = 5,
+    QQ = 7,
+    GuidePublisher = 9,
+    GuideHandler = 10,
+    ExitApp = 17,
+    ShowMainForm = 18,
 };
 
 // One picture of the tool image list `il_Tool` (an empty icon for an index not in use).
-QIcon ToolImage(int index);
+QIcon ToolImage(ToolImageIndex index);
 
 // One of the style's standard pictures, looked up once per run and shared afterwards: the style
 // builds each from the icon theme on every call, which made the start-up build the same few icons
