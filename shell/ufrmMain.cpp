@@ -253,20 +253,19 @@ void TfrmMain::buildNavigator(QWidget* parent) {
 }
 
 void TfrmMain::buildActions() {
-    const auto makeAction = [this](const QString& objectName, const QString& caption,
-                                   std::optional<ToolImageIndex> image) {
+    const auto makeAction = [this](const QString& objectName, const QString& caption, std::optional<ToolImage> image) {
         auto* action = new QAction(caption, this);
         action->setObjectName(objectName);
         action->setToolTip(caption);
         action->setStatusTip(caption);
-        if (image) action->setIcon(ToolImage(*image));
+        if (image) action->setIcon(ToolIcon(*image));
         return action;
     };
-    act_exitapp = makeAction(QStringLiteral("act_exitapp"), QStringLiteral("退出程序"), ToolImageIndex::ExitApp);
+    act_exitapp = makeAction(QStringLiteral("act_exitapp"), QStringLiteral("退出程序"), ToolImage::ExitApp);
     act_showmainform =
-        makeAction(QStringLiteral("act_showmainform"), QStringLiteral("显示主窗口"), ToolImageIndex::ShowMainForm);
-    act_HomePage = makeAction(QStringLiteral("act_HomePage"), QStringLiteral("官方网站"), ToolImageIndex::HomePage);
-    act_OnlineQQ = makeAction(QStringLiteral("act_OnlineQQ"), QStringLiteral("在线客服"), ToolImageIndex::QQ);
+        makeAction(QStringLiteral("act_showmainform"), QStringLiteral("显示主窗口"), ToolImage::ShowMainForm);
+    act_HomePage = makeAction(QStringLiteral("act_HomePage"), QStringLiteral("官方网站"), ToolImage::HomePage);
+    act_OnlineQQ = makeAction(QStringLiteral("act_OnlineQQ"), QStringLiteral("在线客服"), ToolImage::QQ);
     act_About = makeAction(QStringLiteral("act_About"), QStringLiteral("关于程序"), std::nullopt);
     act_Notice = makeAction(QStringLiteral("act_Notice"), QStringLiteral("注意事项"), std::nullopt);
 

@@ -31,9 +31,9 @@ QLabel* figureLabel(const QString& objectName, const QString& text, QWidget* par
     return label;
 }
 
-QPushButton* flatButton(const QString& objectName, const QString& caption, const QString& colour, ToolImageIndex image,
+QPushButton* flatButton(const QString& objectName, const QString& caption, const QString& colour, ToolImage image,
                         QWidget* parent) {
-    auto* button = new QPushButton(ToolImage(image), caption, parent);
+    auto* button = new QPushButton(ToolIcon(image), caption, parent);
     button->setObjectName(objectName);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
@@ -46,12 +46,12 @@ QPushButton* flatButton(const QString& objectName, const QString& caption, const
     return button;
 }
 
-QToolButton* guideButton(const QString& objectName, const QString& caption, const QString& colour, ToolImageIndex image,
+QToolButton* guideButton(const QString& objectName, const QString& caption, const QString& colour, ToolImage image,
                          QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setText(caption);
-    button->setIcon(ToolImage(image));
+    button->setIcon(ToolIcon(image));
     button->setIconSize(QSize(48, 48));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
@@ -106,7 +106,7 @@ TfrmWelcome::TfrmWelcome(const Services& services, QWidget* parent) : QWidget(pa
         figureLabel(QStringLiteral("lbl_accountbalance"), QStringLiteral("当前可用账户余额：0"), grp_Info);
     lbl_accountbalance->setMinimumWidth(220);
     btn_refresh = flatButton(QStringLiteral("btn_refresh"), QStringLiteral("刷新信息"), QStringLiteral("#C000C0"),
-                             ToolImageIndex::Refresh, grp_Info);
+                             ToolImage::Refresh, grp_Info);
     lbl_waitforhandletaskcount =
         figureLabel(QStringLiteral("lbl_waitforhandletaskcount"), QStringLiteral("待接手任务：0"), grp_Info);
     lbl_waitforpaytaskcount =
@@ -131,9 +131,9 @@ TfrmWelcome::TfrmWelcome(const Services& services, QWidget* parent) : QWidget(pa
     auto* actions = new QHBoxLayout(grp1);
     actions->setSpacing(30);
     btn_ShowRechargeForm = flatButton(QStringLiteral("btn_ShowRechargeForm"), QStringLiteral("提交充值申请"),
-                                      QStringLiteral("#2E9E4F"), ToolImageIndex::Recharge, grp1);
+                                      QStringLiteral("#2E9E4F"), ToolImage::Recharge, grp1);
     btn_ConnectQQ = flatButton(QStringLiteral("btn_ConnectQQ"), QStringLiteral("联系在线客服"),
-                               QStringLiteral("#2E9E4F"), ToolImageIndex::QQ, grp1);
+                               QStringLiteral("#2E9E4F"), ToolImage::QQ, grp1);
     lbl_inviteURL = new ClickLabel(QStringLiteral("lbl_inviteURL"), grp1);
     lbl_inviteURL->setText(QStringLiteral("查看我的推广链接"));
     lbl_inviteURL->setAccessibleName(QStringLiteral("查看我的推广链接"));
@@ -166,9 +166,9 @@ TfrmWelcome::TfrmWelcome(const Services& services, QWidget* parent) : QWidget(pa
     sLabel1->setWordWrap(true);
     sLabel1->setStyleSheet(QStringLiteral("color: rgb(255,128,64); font-weight: bold;"));
     btn_publisher = guideButton(QStringLiteral("btn_publisher"), QStringLiteral("发单人操作指南"),
-                                QStringLiteral("#2E9E4F"), ToolImageIndex::GuidePublisher, GroupBox1);
+                                QStringLiteral("#2E9E4F"), ToolImage::GuidePublisher, GroupBox1);
     btn_Handler = guideButton(QStringLiteral("btn_Handler"), QStringLiteral("接单人操作指南"),
-                              QStringLiteral("#1F5FB5"), ToolImageIndex::GuideHandler, GroupBox1);
+                              QStringLiteral("#1F5FB5"), ToolImage::GuideHandler, GroupBox1);
     guide->addWidget(Label2);
     guide->addWidget(Label3);
     guide->addWidget(sLabel1);

@@ -106,7 +106,7 @@ void TaskScreen::buildMenu() {
             submenus.insert(QString::fromLatin1(entry.name), submenu);
             action = submenu->menuAction();
         } else {
-            action = AddMenuItem(menu, entry.name, entry.caption, entry.icon, entry.hint);
+            action = AddMenuItem(menu, entry.name, entry.caption, entry.image, entry.hint);
             connect(action, &QAction::triggered, this, [this, run = entry.run] { run(*this); });
         }
         if (entry.shownFor) m_ruledActions.append({entry.shownFor, action});
