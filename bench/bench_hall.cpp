@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     hall.show();
     hall.GetTaskListFromTaskCenter();
     while (RequestQueue::anyBusy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    if (hall.pagedList().FTotalPageCount < 2) return fail("the hall has fewer than two pages");
+    if (hall.pagedList()->FTotalPageCount < 2) return fail("the hall has fewer than two pages");
 
     QAbstractItemView* open = FindList(&hall, "lv_task");
     QAbstractItemView* taken = FindList(&hall, "lv_handledtask");
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
         QToolButton* button = i % 2 == 0 ? next : prev;
         const auto start = std::chrono::steady_clock::now();
         button->click();
-        while (hall.pagedList().requests().isRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        while (hall.pagedList()->requests().isRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         open->repaint();
         taken->repaint();
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
             return fail("a message came up:", QStringLiteral("%1 (click %2, page %3)")
                                                   .arg(t.prompter.lastText())
                                                   .arg(i)
-                                                  .arg(hall.pagedList().FCurrentPageIndex));
+                                                  .arg(hall.pagedList()->FCurrentPageIndex));
         if (rowsShown() != 20) return fail("a page did not hold 20 rows:", QString::number(rowsShown()));
         if (i >= 10) times.push_back(elapsed.count()); // the first ones warm the caches
     }

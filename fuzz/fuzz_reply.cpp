@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TUserInfo user;
         FillUserInfoFromLoginReply(user, reply);
     });
-    for (TaskReader reader :
-         {trHallPage, trHallSearch, trHandledPage, trHandledSearch, trPublishedPage, trPublishedSearch}) {
+    for (TaskReader reader : {TaskReader::HallPage, TaskReader::HallSearch, TaskReader::HandledPage,
+                              TaskReader::HandledSearch, TaskReader::PublishedPage, TaskReader::PublishedSearch}) {
         TTaskManagerClass store;
         tryRead([&] { ReadTaskList(reply, reader, store); });
     }

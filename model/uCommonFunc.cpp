@@ -36,12 +36,13 @@ QString FormatTimeSpan(const QDateTime& a, const QDateTime& b) {
 
 QString GetTaskStatusText(const TTaskInfo& task, const QDateTime& now, StatusTextVariant variant) {
     const QString name = TaskStatusName(task.Fstatus);
-    if (variant == svPublishedSearch) return name;
+    if (variant == StatusTextVariant::PublishedSearch) return name;
     switch (task.Fstatus) {
     case tsWaitforPay:
         if (reached(now, task.Fshouldpaytime))
-            return variant == svHandledSearch ? QStringLiteral("支付时间过期，请联系发单人延长支付时间或取消该订单")
-                                              : QStringLiteral("支付超时");
+            return variant == StatusTextVariant::HandledSearch
+                       ? QStringLiteral("支付时间过期，请联系发单人延长支付时间或取消该订单")
+                       : QStringLiteral("支付超时");
         return QStringLiteral("%1[剩余支付时间%2]").arg(name, FormatTimeSpan(now, task.Fshouldpaytime));
     case tsWaitforReply:
         if (!reached(now, task.Fshouldshouhuoandreplytime))
@@ -52,33 +53,33 @@ QString GetTaskStatusText(const TTaskInfo& task, const QDateTime& now, StatusTex
     }
 }
 
-TTaskActions GetTaskActions(TaskRole role, const TTaskInfo& task, const QDateTime& now) {
+TaskActions GetTaskActions(TaskRole role, const TTaskInfo& task, const QDateTime& now) {
     if (!isKnownStatus(task.Fstatus)) return {};
     const bool payExpired = reached(now, task.Fshouldpaytime);
     const bool reviewReached = reached(now, task.Fshouldshouhuoandreplytime);
-    TTaskActions actions;
-    if (role == rlHandler) {
+    TaskActions actions;
+    if (role == TaskRole::Handler) {
         switch (task.Fstatus) {
-        case tsWaitforPay: actions |= payExpired ? taHandlerNoPayOnTime : taConfirmHasPay; break;
+        case tsWaitforPay: actions |= payExpired ? TaskAction::HandlerNoPayOnTime : TaskAction::ConfirmHasPay; break;
         case tsWaitforDelivergoods:
-            if (!payExpired) actions |= taBackTask;
+            if (!payExpired) actions |= TaskAction::BackTask;
             break;
         case tsWaitforReply:
-            if (reviewReached) actions |= taConfirmShouhuoAndReply;
+            if (reviewReached) actions |= TaskAction::ConfirmShouhuoAndReply;
             break;
         case tsWaitforConfirmReply:
-            if (!reviewReached) actions |= taBackTask;
+            if (!reviewReached) actions |= TaskAction::BackTask;
             break;
         default: break;
         }
     } else {
         switch (task.Fstatus) {
-        case tsWaitforHandle: actions |= taDeleteTask; break;
+        case tsWaitforHandle: actions |= TaskAction::DeleteTask; break;
         case tsWaitforPay:
-            if (payExpired) actions |= taPublisherNoPayOnTime;
+            if (payExpired) actions |= TaskAction::PublisherNoPayOnTime;
             break;
-        case tsWaitforDelivergoods: actions |= taSetDelivered; break;
-        case tsWaitforConfirmReply: actions |= taConfirmReplyAndComplete; break;
+        case tsWaitforDelivergoods: actions |= TaskAction::SetDelivered; break;
+        case tsWaitforConfirmReply: actions |= TaskAction::ConfirmReplyAndComplete; break;
         default: break;
         }
     }

@@ -19,10 +19,10 @@ qint64 WallClockMSecs(const QDateTime& value);
 QString FormatTimeSpan(const QDateTime& a, const QDateTime& b);
 
 // Which list the status cell is built for.
-enum StatusTextVariant {
-    svListPage,        // page fetches of the taken and published tasks screens
-    svHandledSearch,   // search of the taken tasks screen
-    svPublishedSearch, // search of the published tasks screen: the status name alone
+enum class StatusTextVariant {
+    ListPage,        // page fetches of the taken and published tasks screens
+    HandledSearch,   // search of the taken tasks screen
+    PublishedSearch, // search of the published tasks screen: the status name alone
 };
 
 // The status cell of a task row at `now`: the status name, with the remaining payment time in
@@ -31,31 +31,31 @@ enum StatusTextVariant {
 QString GetTaskStatusText(const TTaskInfo& task, const QDateTime& now, StatusTextVariant variant);
 
 // The two sides of a task.
-enum TaskRole {
-    rlHandler,   // the taken tasks screen
-    rlPublisher, // the published tasks screen
+enum class TaskRole {
+    Handler,   // the taken tasks screen
+    Publisher, // the published tasks screen
 };
 
 // State-dependent context-menu actions. The state-independent items (refresh, contact, copy task
 // id, view details) are always present and are not part of this set.
-enum TaskAction : unsigned {
+enum class TaskAction : unsigned {
     // handler
-    taConfirmHasPay = 1u << 0, // "确认已支付货款" -> cmConfirmHasPay
-    taHandlerNoPayOnTime = 1u << 1, // submenu "未按时付款": "联系发单人加时", "取消任务" -> cmCancelHandledTask
-    taBackTask = 1u << 2,           // "返回上一步" -> cmBackTask
-    taConfirmShouhuoAndReply = 1u << 3, // "确认已收货并好评" -> cmConfirmShouhuoAndReply
+    ConfirmHasPay = 1u << 0, // "确认已支付货款" -> cmConfirmHasPay
+    HandlerNoPayOnTime = 1u << 1, // submenu "未按时付款": "联系发单人加时", "取消任务" -> cmCancelHandledTask
+    BackTask = 1u << 2,           // "返回上一步" -> cmBackTask
+    ConfirmShouhuoAndReply = 1u << 3, // "确认已收货并好评" -> cmConfirmShouhuoAndReply
     // publisher
-    taDeleteTask = 1u << 4,           // "彻底删除任务" -> cmDeleteTask
-    taPublisherNoPayOnTime = 1u << 5, // submenu "接单人未按时支付货款" -> cmExtendPayTime, cmCancelTaskNoPayOnTime
-    taSetDelivered = 1u << 6,         // "确认已发货" -> cmSetDelivered
-    taConfirmReplyAndComplete = 1u << 7, // "确认好评，交易完成" -> cmConfirmReplyAndComplete
+    DeleteTask = 1u << 4,           // "彻底删除任务" -> cmDeleteTask
+    PublisherNoPayOnTime = 1u << 5, // submenu "接单人未按时支付货款" -> cmExtendPayTime, cmCancelTaskNoPayOnTime
+    SetDelivered = 1u << 6,         // "确认已发货" -> cmSetDelivered
+    ConfirmReplyAndComplete = 1u << 7, // "确认好评，交易完成" -> cmConfirmReplyAndComplete
 };
-Q_DECLARE_FLAGS(TTaskActions, TaskAction)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TTaskActions)
+Q_DECLARE_FLAGS(TaskActions, TaskAction)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TaskActions)
 
 // The actions offered to `role` for `task` at `now`. A deadline counts as passed from the very
 // moment it is reached (`now` >= deadline). An unknown status offers nothing.
-TTaskActions GetTaskActions(TaskRole role, const TTaskInfo& task, const QDateTime& now);
+TaskActions GetTaskActions(TaskRole role, const TTaskInfo& task, const QDateTime& now);
 
 // Money as shown in lists: "%6.2f 元", the sign (if any) before the padding: 5 yuan -> "  5.00 元",
 // 20 yuan with u"+" -> "+ 20.00 元".

@@ -42,22 +42,22 @@ template <class TEnum> TEnum ReadByteEnum(const ReplyObject& object, const char*
 
 template <auto Field, ReadKind Kind>
 void ReadInto(typename MemberPointer<decltype(Field)>::Record& record, const ReplyObject& object, const char* name) {
-    using TField = typename MemberPointer<decltype(Field)>::Field;
+    using FieldType = typename MemberPointer<decltype(Field)>::Field;
     if constexpr (Kind == ReadKind::IntFromText) {
-        static_assert(std::is_same_v<TField, int>);
+        static_assert(std::is_same_v<FieldType, int>);
         record.*Field = ReplyIntFromText(object, name);
-    } else if constexpr (std::is_same_v<TField, int>) {
+    } else if constexpr (std::is_same_v<FieldType, int>) {
         record.*Field = ReplyInt(object, name);
-    } else if constexpr (std::is_same_v<TField, QString>) {
+    } else if constexpr (std::is_same_v<FieldType, QString>) {
         record.*Field = ReplyText(object, name);
-    } else if constexpr (std::is_same_v<TField, Money>) {
+    } else if constexpr (std::is_same_v<FieldType, Money>) {
         record.*Field = ReplyMoney(object, name);
-    } else if constexpr (std::is_same_v<TField, QDateTime>) {
+    } else if constexpr (std::is_same_v<FieldType, QDateTime>) {
         record.*Field = ReplyDateTime(object, name);
-    } else if constexpr (std::is_enum_v<TField>) {
-        record.*Field = ReadByteEnum<TField>(object, name);
+    } else if constexpr (std::is_enum_v<FieldType>) {
+        record.*Field = ReadByteEnum<FieldType>(object, name);
     } else {
-        static_assert(AlwaysFalse<TField>, "no reading rule for this field type");
+        static_assert(AlwaysFalse<FieldType>, "no reading rule for this field type");
     }
 }
 

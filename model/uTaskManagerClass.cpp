@@ -20,9 +20,9 @@ void TTaskManagerClass::Clear(TaskDictionary dictionary) { dictionaryRef(diction
 
 const TTaskManagerClass::TDictionary& TTaskManagerClass::Dictionary(TaskDictionary dictionary) const {
     switch (dictionary) {
-    case tdTaskCenter: return FdtTaskCenterTaskInfo;
-    case tdHandled: return FdtHandledTaskInfo;
-    case tdPublished: return FdtPublishedTaskInfo;
+    case TaskDictionary::TaskCenter: return FdtTaskCenterTaskInfo;
+    case TaskDictionary::Handled: return FdtHandledTaskInfo;
+    case TaskDictionary::Published: return FdtPublishedTaskInfo;
     }
     throw std::logic_error("unknown task dictionary");
 }
@@ -82,7 +82,7 @@ constexpr TaskMember GroupD[] = {
 };
 constexpr TaskGroup GroupDWithoutQQ = TaskGroup(GroupD).first(3);
 
-enum GroupUse { guNever, guAlways, guOnceTaken };
+enum class GroupUse { Never, Always, OnceTaken };
 
 struct GroupRead {
     TaskGroup members;
@@ -95,18 +95,36 @@ struct TaskReaderSpec {
 };
 
 constexpr TaskReaderSpec ReaderSpecs[] = {
-    // trHallPage
-    {tdTaskCenter, {{{GroupA, guAlways}, {GroupB, guNever}, {GroupC, guAlways}, {GroupD, guAlways}}}},
-    // trHallSearch
-    {tdTaskCenter, {{{GroupA, guAlways}, {GroupB, guOnceTaken}, {GroupC, guNever}, {GroupDWithoutQQ, guOnceTaken}}}},
-    // trHandledPage
-    {tdHandled, {{{GroupA, guAlways}, {GroupB, guAlways}, {GroupC, guAlways}, {GroupD, guAlways}}}},
-    // trHandledSearch
-    {tdHandled, {{{GroupA, guAlways}, {GroupB, guAlways}, {GroupC, guAlways}, {GroupD, guNever}}}},
-    // trPublishedPage
-    {tdPublished, {{{GroupA, guAlways}, {GroupB, guAlways}, {GroupC, guAlways}, {GroupD, guAlways}}}},
-    // trPublishedSearch
-    {tdPublished, {{{GroupA, guAlways}, {GroupB, guOnceTaken}, {GroupC, guNever}, {GroupD, guOnceTaken}}}},
+    // TaskReader::HallPage
+    {TaskDictionary::TaskCenter,
+     {{{GroupA, GroupUse::Always}, {GroupB, GroupUse::Never}, {GroupC, GroupUse::Always}, {GroupD, GroupUse::Always}}}},
+    // TaskReader::HallSearch
+    {TaskDictionary::TaskCenter,
+     {{{GroupA, GroupUse::Always},
+       {GroupB, GroupUse::OnceTaken},
+       {GroupC, GroupUse::Never},
+       {GroupDWithoutQQ, GroupUse::OnceTaken}}}},
+    // TaskReader::HandledPage
+    {TaskDictionary::Handled,
+     {{{GroupA, GroupUse::Always},
+       {GroupB, GroupUse::Always},
+       {GroupC, GroupUse::Always},
+       {GroupD, GroupUse::Always}}}},
+    // TaskReader::HandledSearch
+    {TaskDictionary::Handled,
+     {{{GroupA, GroupUse::Always}, {GroupB, GroupUse::Always}, {GroupC, GroupUse::Always}, {GroupD, GroupUse::Never}}}},
+    // TaskReader::PublishedPage
+    {TaskDictionary::Published,
+     {{{GroupA, GroupUse::Always},
+       {GroupB, GroupUse::Always},
+       {GroupC, GroupUse::Always},
+       {GroupD, GroupUse::Always}}}},
+    // TaskReader::PublishedSearch
+    {TaskDictionary::Published,
+     {{{GroupA, GroupUse::Always},
+       {GroupB, GroupUse::OnceTaken},
+       {GroupC, GroupUse::Never},
+       {GroupD, GroupUse::OnceTaken}}}},
 };
 
 const TaskReaderSpec& readerSpec(TaskReader reader) {
@@ -121,7 +139,8 @@ TaskDictionary ReaderDictionary(TaskReader reader) { return readerSpec(reader).d
 
 void ReadTaskInfo(const ReplyObject& object, TaskReader reader, TTaskInfo& task) {
     for (const GroupRead& group : readerSpec(reader).groups) {
-        const bool read = group.use == guAlways || (group.use == guOnceTaken && task.Fstatus != tsWaitforHandle);
+        const bool read =
+            group.use == GroupUse::Always || (group.use == GroupUse::OnceTaken && task.Fstatus != tsWaitforHandle);
         if (read) ReadMembers(object, group.members, task);
     }
 }

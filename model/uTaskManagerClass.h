@@ -14,10 +14,10 @@
 #include <unordered_map>
 
 // The three dictionaries, one per task screen.
-enum TaskDictionary {
-    tdTaskCenter, // the task hall
-    tdHandled,    // the taken tasks
-    tdPublished,  // the published tasks
+enum class TaskDictionary {
+    TaskCenter, // the task hall
+    Handled,    // the taken tasks
+    Published,  // the published tasks
 };
 
 class TTaskManagerClass {
@@ -36,12 +36,18 @@ public:
     void Clear(TaskDictionary dictionary);
     const TDictionary& Dictionary(TaskDictionary dictionary) const;
 
-    PTaskInfo AddTaskCenterTaskInfo(std::unique_ptr<TTaskInfo> task) { return Add(tdTaskCenter, std::move(task)); }
-    PTaskInfo AddHandledTaskInfo(std::unique_ptr<TTaskInfo> task) { return Add(tdHandled, std::move(task)); }
-    PTaskInfo AddPublishedTaskInfo(std::unique_ptr<TTaskInfo> task) { return Add(tdPublished, std::move(task)); }
-    void ClearTaskCenterTaskInfo() { Clear(tdTaskCenter); }
-    void ClearHandledTaskInfo() { Clear(tdHandled); }
-    void ClearPublishedTaskInfo() { Clear(tdPublished); }
+    PTaskInfo AddTaskCenterTaskInfo(std::unique_ptr<TTaskInfo> task) {
+        return Add(TaskDictionary::TaskCenter, std::move(task));
+    }
+    PTaskInfo AddHandledTaskInfo(std::unique_ptr<TTaskInfo> task) {
+        return Add(TaskDictionary::Handled, std::move(task));
+    }
+    PTaskInfo AddPublishedTaskInfo(std::unique_ptr<TTaskInfo> task) {
+        return Add(TaskDictionary::Published, std::move(task));
+    }
+    void ClearTaskCenterTaskInfo() { Clear(TaskDictionary::TaskCenter); }
+    void ClearHandledTaskInfo() { Clear(TaskDictionary::Handled); }
+    void ClearPublishedTaskInfo() { Clear(TaskDictionary::Published); }
 
 private:
     TDictionary& dictionaryRef(TaskDictionary dictionary);
@@ -53,13 +59,13 @@ private:
 
 // The six readers of task list and search replies; each reads its own groups of members and files
 // the records in its screen's dictionary.
-enum TaskReader {
-    trHallPage,        // cmGetTaskCenterList
-    trHallSearch,      // cmSearchTaskCenter
-    trHandledPage,     // cmGetHandledTaskList
-    trHandledSearch,   // cmSearchHandledTask
-    trPublishedPage,   // cmGetPublishedTaskList
-    trPublishedSearch, // cmSearchPublishedTask
+enum class TaskReader {
+    HallPage,        // cmGetTaskCenterList
+    HallSearch,      // cmSearchTaskCenter
+    HandledPage,     // cmGetHandledTaskList
+    HandledSearch,   // cmSearchHandledTask
+    PublishedPage,   // cmGetPublishedTaskList
+    PublishedSearch, // cmSearchPublishedTask
 };
 
 // The dictionary a reader fills.

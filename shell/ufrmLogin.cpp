@@ -38,9 +38,9 @@ void MovePasswordToStore(const SettingsFile& settings, const SecretStore& secret
 } // namespace
 
 TfrmLogin::TfrmLogin(const Services& services, QWidget* parent, const QString& settingsPath)
-    : QDialog(parent), FServices(services),
-      FSettings(settingsPath.isEmpty() ? DefaultSettingsFile() : SettingsFile(settingsPath)),
-      FExitAction([] { std::_Exit(0); }), m_requests(new RequestQueue(services, this)) {
+    : QDialog(parent), m_services(services),
+      m_settings(settingsPath.isEmpty() ? DefaultSettingsFile() : SettingsFile(settingsPath)),
+      m_exitAction([] { std::_Exit(0); }), m_requests(new RequestQueue(services, this)) {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("欢迎登陆"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -52,7 +52,7 @@ TfrmLogin::TfrmLogin(const Services& services, QWidget* parent, const QString& s
     Image1->setPixmap(BannerPixmap(381));
     Image1->setToolTip(QStringLiteral("点击访问官方网站"));
     Image1->setAccessibleName(QStringLiteral("点击访问官方网站"));
-    connect(Image1, &ClickLabel::clicked, this, [this] { OpenLink(FServices, this, SiteAddress()); });
+    connect(Image1, &ClickLabel::clicked, this, [this] { OpenLink(m_services, this, SiteAddress()); });
 
     grp_Login = new QGroupBox(QStringLiteral("填写您的登录信息："), this);
     grp_Login->setObjectName(QStringLiteral("grp_Login"));
@@ -83,7 +83,7 @@ TfrmLogin::TfrmLogin(const Services& services, QWidget* parent, const QString& s
     img_pingtaiQQ->setPixmap(QQContactPixmap());
     img_pingtaiQQ->setAccessibleName(QStringLiteral("在线客服"));
     img_pingtaiQQ->setToolTip(QStringLiteral("在线客服"));
-    connect(img_pingtaiQQ, &ClickLabel::clicked, this, [this] { OpenLink(FServices, this, SupportQQChatLink()); });
+    connect(img_pingtaiQQ, &ClickLabel::clicked, this, [this] { OpenLink(m_services, this, SupportQQChatLink()); });
 
     chk_Saveconfig = new QCheckBox(QStringLiteral("保存登录信息"), this);
     chk_Saveconfig->setObjectName(QStringLiteral("chk_Saveconfig"));
@@ -113,7 +113,7 @@ TfrmLogin::TfrmLogin(const Services& services, QWidget* parent, const QString& s
     setTabOrder(btn_Login, Image1);
     edt_username->setFocus();
 
-    const SavedLogin saved = FSettings.readLogin();
+    const SavedLogin saved = m_settings.readLogin();
     edt_username->setText(saved.username);
     edt_password->setText(saved.userpass);
     // A login saved where the desktop keeps secrets leaves the password in the file empty: it comes
@@ -128,7 +128,7 @@ TfrmLogin::TfrmLogin(const Services& services, QWidget* parent, const QString& s
 }
 
 void TfrmLogin::btn_LoginClick() {
-    RunGuarded(FServices, this, [this] { login(); });
+    RunGuarded(m_services, this, [this] { login(); });
 }
 
 void TfrmLogin::Run(const Services& services, QWidget* parent) {
@@ -141,17 +141,17 @@ void TfrmLogin::Run(const Services& services, QWidget* parent) {
 void TfrmLogin::login() {
     const QString username = TrimControls(edt_username->text());
     if (username.isEmpty()) {
-        ShowHint(FServices.prompter, this, QStringLiteral("登陆账户不能为空!"), MessageIcon::Error);
+        ShowHint(m_services.prompter, this, QStringLiteral("登陆账户不能为空!"), MessageIcon::Error);
         edt_username->setFocus();
         return;
     }
     const QString userpass = TrimControls(edt_password->text());
     if (userpass.isEmpty()) {
-        ShowHint(FServices.prompter, this, QStringLiteral("登陆密码不能为空!"), MessageIcon::Error);
+        ShowHint(m_services.prompter, this, QStringLiteral("登陆密码不能为空!"), MessageIcon::Error);
         edt_password->setFocus();
         return;
     }
-    TUserInfo& user = FServices.session.currentUser;
+    TUserInfo& user = m_services.session.currentUser;
     user.Clear();
     user.Fusername = username;
     user.Fuserpass = userpass;
@@ -159,35 +159,35 @@ void TfrmLogin::login() {
     m_requests->send(
         {cmLogin, {}, QStringLiteral("登陆失败，请稍后再试！"), [this, username, userpass](const RemoteReply& reply) {
              if (!reply.done()) {
-                 ShowRefusal(FServices.prompter, this, QStringLiteral("登陆失败:"), RequireReturnMsg(reply.msg),
+                 ShowRefusal(m_services.prompter, this, QStringLiteral("登陆失败:"), RequireReturnMsg(reply.msg),
                              MessageIcon::Error);
                  return;
              }
              if (chk_Saveconfig->isChecked()) {
                  const QString failure = saveLogin(username, userpass);
                  if (!failure.isEmpty()) {
-                     ShowGeneralError(FServices.prompter, this, failure);
+                     ShowGeneralError(m_services.prompter, this, failure);
                      return;
                  }
              }
-             FillUserInfoFromLoginReply(FServices.session.currentUser, reply.object);
+             FillUserInfoFromLoginReply(m_services.session.currentUser, reply.object);
              FbCloseAfterLogin = true;
              accept();
          }});
 }
 
 QString TfrmLogin::saveLogin(const QString& username, const QString& userpass) {
-    const QString before = FSettings.readLogin().username;
+    const QString before = m_settings.readLogin().username;
     // The password goes into the owner-only file first: whatever the store does later, or if the
     // program ends before it answers, nothing is lost.
-    const QString failure = FSettings.writeLogin({username, userpass});
+    const QString failure = m_settings.writeLogin({username, userpass});
     if (!failure.isEmpty()) return failure;
-    MovePasswordToStore(FSettings, m_secrets, username, userpass, before);
+    MovePasswordToStore(m_settings, m_secrets, username, userpass, before);
     return {};
 }
 
 void TfrmLogin::lbl_userregisterClick() {
-    TfrmUserRegister dialog(FServices, this);
+    TfrmUserRegister dialog(m_services, this);
     connect(&dialog, &TfrmUserRegister::registered, this, [this](const QString& username, const QString& userpass) {
         edt_username->setText(username);
         edt_password->setText(userpass);
@@ -200,5 +200,5 @@ void TfrmLogin::reject() {
         QDialog::reject();
         return;
     }
-    if (AskConfirm(FServices.prompter, this, QStringLiteral("确定要退出程序?"))) FExitAction();
+    if (AskConfirm(m_services.prompter, this, QStringLiteral("确定要退出程序?"))) m_exitAction();
 }

@@ -28,7 +28,7 @@ public:
 
     // What ends the process when the user closes the dialog without logging in. Default: an
     // immediate exit with code 0 (no logout, nothing saved). Tests put a recorder in its place.
-    void setExitAction(std::function<void()> exitAction) { FExitAction = std::move(exitAction); }
+    void setExitAction(std::function<void()> exitAction) { m_exitAction = std::move(exitAction); }
 
     // The login as the program runs it: the dialog in the middle of the screen, modal, until the
     // user has logged in (closing it without logging in ends the process).
@@ -61,9 +61,9 @@ private:
     // Returns an empty text, or a description of why the settings file could not be written.
     QString saveLogin(const QString& username, const QString& userpass);
 
-    const Services& FServices;
-    SettingsFile FSettings;
+    const Services& m_services;
+    SettingsFile m_settings;
     SecretStore m_secrets;
-    std::function<void()> FExitAction;
+    std::function<void()> m_exitAction;
     RequestQueue* m_requests;
 };

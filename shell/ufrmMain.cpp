@@ -40,6 +40,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 QPushButton* navButton(const QString& objectName, const QString& caption, QWidget* parent, bool checkable = true) {
@@ -61,7 +62,7 @@ QVBoxLayout* panelBody(CategoryPanel* panel) {
 
 TfrmMain::TfrmMain(const Services& services, SingleInstance& instance, QWidget* parent,
                    std::function<bool()> trayAvailable)
-    : QMainWindow(parent), FServices(services), FInstance(instance),
+    : QMainWindow(parent), m_services(services), m_instance(instance),
       m_trayAvailable(trayAvailable ? std::move(trayAvailable)
                                     : [] { return QSystemTrayIcon::isSystemTrayAvailable(); }) {
     setObjectName(QStringLiteral("frmMain"));
@@ -71,9 +72,9 @@ TfrmMain::TfrmMain(const Services& services, SingleInstance& instance, QWidget* 
     setMinimumSize(994, 621);
     resize(1033, 649);
 
-    FLoginRunner = [this] { TfrmLogin::Run(FServices, this); };
-    m_requests = new RequestQueue(FServices, this);
-    FQuitAction = [] { QCoreApplication::exit(0); };
+    m_loginRunner = [this] { TfrmLogin::Run(m_services, this); };
+    m_requests = new RequestQueue(m_services, this);
+    m_quitAction = [] { QCoreApplication::exit(0); };
 
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("pnl_Main"));
@@ -108,10 +109,10 @@ TfrmMain::TfrmMain(const Services& services, SingleInstance& instance, QWidget* 
         panel->setAlignment(Qt::AlignCenter);
         panel->setTextFormat(Qt::PlainText); // the account panel shows the user name
         status->addWidget(panel);
-        FStatusPanels[size_t(i)] = panel;
+        m_statusPanels[size_t(i)] = panel;
     }
     setStatusBar(status);
-    FStatusPanels[0]->setText(QStringLiteral("欢迎使用%1 版本号：%2").arg(ProductName, ClientVersionText()));
+    m_statusPanels[0]->setText(QStringLiteral("欢迎使用%1 版本号：%2").arg(ProductName, ClientVersionText()));
 
     buildActions();
 
@@ -135,7 +136,7 @@ QWidget* TfrmMain::buildTopBar(QWidget* parent) {
     img_Logo->setPixmap(LogoPixmap());
     img_Logo->setToolTip(QStringLiteral("点击访问官方网站"));
     img_Logo->setAccessibleName(QStringLiteral("点击访问官方网站"));
-    connect(img_Logo, &ClickLabel::clicked, this, [this] { OpenLink(FServices, this, SiteAddress()); });
+    connect(img_Logo, &ClickLabel::clicked, this, [this] { OpenLink(m_services, this, SiteAddress()); });
     layout->addWidget(img_Logo);
     layout->addStretch(1);
 
@@ -150,7 +151,7 @@ QWidget* TfrmMain::buildTopBar(QWidget* parent) {
     img_pingtaiQQ->setFixedSize(77, 22);
     img_pingtaiQQ->setToolTip(QStringLiteral("在线客服"));
     img_pingtaiQQ->setAccessibleName(QStringLiteral("在线客服"));
-    connect(img_pingtaiQQ, &ClickLabel::clicked, this, [this] { OpenLink(FServices, this, SupportQQChatLink()); });
+    connect(img_pingtaiQQ, &ClickLabel::clicked, this, [this] { OpenLink(m_services, this, SupportQQChatLink()); });
     qqRow->addWidget(Label1);
     qqRow->addWidget(img_pingtaiQQ);
     lbl_Info = new QLabel(top);
@@ -224,11 +225,11 @@ void TfrmMain::buildNavigator(QWidget* parent) {
     layout->addWidget(ctgrypnl_UserCenter);
     layout->addStretch(1);
 
-    FShowButtons = new QButtonGroup(this);
-    FShowButtons->setExclusive(true);
+    m_showButtons = new QButtonGroup(this);
+    m_showButtons->setExclusive(true);
     for (QPushButton* button :
          {btn_Index, btn_HandledTask, btn_PublishedTask, btn_TaskCenter, btn_OptLog, btn_TradeLog})
-        FShowButtons->addButton(button);
+        m_showButtons->addButton(button);
 
     // A screen's button shows its screen when it becomes the checked one: by a click, the keyboard,
     // or the Toggle action that assistive technology offers for a checkable button.
@@ -252,20 +253,21 @@ void TfrmMain::buildNavigator(QWidget* parent) {
 }
 
 void TfrmMain::buildActions() {
-    const auto makeAction = [this](const QString& objectName, const QString& caption, int image) {
+    const auto makeAction = [this](const QString& objectName, const QString& caption, std::optional<ToolImage> image) {
         auto* action = new QAction(caption, this);
         action->setObjectName(objectName);
         action->setToolTip(caption);
         action->setStatusTip(caption);
-        if (image >= 0) action->setIcon(ToolImage(image));
+        if (image) action->setIcon(ToolIcon(*image));
         return action;
     };
-    act_exitapp = makeAction(QStringLiteral("act_exitapp"), QStringLiteral("退出程序"), tiExitApp);
-    act_showmainform = makeAction(QStringLiteral("act_showmainform"), QStringLiteral("显示主窗口"), tiShowMainForm);
-    act_HomePage = makeAction(QStringLiteral("act_HomePage"), QStringLiteral("官方网站"), tiHomePage);
-    act_OnlineQQ = makeAction(QStringLiteral("act_OnlineQQ"), QStringLiteral("在线客服"), tiQQ);
-    act_About = makeAction(QStringLiteral("act_About"), QStringLiteral("关于程序"), -1);
-    act_Notice = makeAction(QStringLiteral("act_Notice"), QStringLiteral("注意事项"), -1);
+    act_exitapp = makeAction(QStringLiteral("act_exitapp"), QStringLiteral("退出程序"), ToolImage::ExitApp);
+    act_showmainform =
+        makeAction(QStringLiteral("act_showmainform"), QStringLiteral("显示主窗口"), ToolImage::ShowMainForm);
+    act_HomePage = makeAction(QStringLiteral("act_HomePage"), QStringLiteral("官方网站"), ToolImage::HomePage);
+    act_OnlineQQ = makeAction(QStringLiteral("act_OnlineQQ"), QStringLiteral("在线客服"), ToolImage::QQ);
+    act_About = makeAction(QStringLiteral("act_About"), QStringLiteral("关于程序"), std::nullopt);
+    act_Notice = makeAction(QStringLiteral("act_Notice"), QStringLiteral("注意事项"), std::nullopt);
 
     connect(act_exitapp, &QAction::triggered, this, &TfrmMain::postExitApp);
     connect(act_showmainform, &QAction::triggered, this,
@@ -273,23 +275,23 @@ void TfrmMain::buildActions() {
     // A menu item's accessible Press action triggers it inside the assistive program's call: what
     // opens a box or a dialog runs from the event loop once that call has returned.
     connect(
-        act_HomePage, &QAction::triggered, this, [this] { OpenLink(FServices, this, SiteAddress()); },
+        act_HomePage, &QAction::triggered, this, [this] { OpenLink(m_services, this, SiteAddress()); },
         Qt::QueuedConnection);
     connect(
-        act_OnlineQQ, &QAction::triggered, this, [this] { OpenLink(FServices, this, SupportQQChatLink()); },
+        act_OnlineQQ, &QAction::triggered, this, [this] { OpenLink(m_services, this, SupportQQChatLink()); },
         Qt::QueuedConnection);
     connect(
         act_About, &QAction::triggered, this,
         [this] {
-            if (FScreens.about) FScreens.about->exec();
+            if (m_screens.about) m_screens.about->exec();
         },
         Qt::QueuedConnection);
     connect(
         act_Notice, &QAction::triggered, this,
         [this] {
-            if (!FScreens.notice) return;
-            FScreens.notice->hide(); // shown without blocking after login: now modal
-            FScreens.notice->exec();
+            if (!m_screens.notice) return;
+            m_screens.notice->hide(); // shown without blocking after login: now modal
+            m_screens.notice->exec();
         },
         Qt::QueuedConnection);
 
@@ -325,28 +327,29 @@ void TfrmMain::buildActions() {
     if (m_trayAvailable()) TrayIcon1->show();
 }
 
-void TfrmMain::setScreens(const TScreens& screens) {
-    FScreens = screens;
-    if (FScreens.published && FScreens.welcome)
-        connect(FScreens.published, &TfrmPublishedTaskManager::requestDashboardRefresh, FScreens.welcome,
+void TfrmMain::setScreens(const Screens& screens) {
+    m_screens = screens;
+    if (m_screens.published && m_screens.welcome)
+        connect(m_screens.published, &TfrmPublishedTaskManager::requestDashboardRefresh, m_screens.welcome,
                 &TfrmWelcome::GetBasicInfo);
-    if (FScreens.welcome)
-        connect(FScreens.welcome, &TfrmWelcome::refreshStatusRequested, this, &TfrmMain::setLoginStatus);
+    if (m_screens.welcome)
+        connect(m_screens.welcome, &TfrmWelcome::refreshStatusRequested, this, &TfrmMain::setLoginStatus);
 }
 
-QString TfrmMain::statusText(int panel) const { return FStatusPanels.at(size_t(panel))->text(); }
+QString TfrmMain::statusText(int panel) const { return m_statusPanels.at(size_t(panel))->text(); }
 
 void TfrmMain::setLoginStatus() {
-    FStatusPanels[2]->setText(QStringLiteral("当前登录账户：") + IsolateText(FServices.session.currentUser.Fusername));
+    m_statusPanels[2]->setText(QStringLiteral("当前登录账户：") +
+                               IsolateText(m_services.session.currentUser.Fusername));
 }
 
 void TfrmMain::FormShow() {
-    if (!FFirstShow) return;
-    FLoginRunner();
-    FFirstShow = false;
+    if (!m_firstShow) return;
+    m_loginRunner();
+    m_firstShow = false;
     FCurrentForm = nullptr;
-    lbl_Info->setText(
-        QStringLiteral("%1您好，欢迎您来到%2!").arg(IsolateText(FServices.session.currentUser.Fusername), ProductName));
+    lbl_Info->setText(QStringLiteral("%1您好，欢迎您来到%2!")
+                          .arg(IsolateText(m_services.session.currentUser.Fusername), ProductName));
     setLoginStatus();
     tmr_Notice->start();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -365,18 +368,18 @@ void TfrmMain::showScreen(QWidget* screen, const QString& statusText) {
     screen->show();
     screen->raise();
     FCurrentForm = screen;
-    FStatusPanels[1]->setText(statusText);
+    m_statusPanels[1]->setText(statusText);
 }
 
-void TfrmMain::btn_IndexClick() { showScreen(FScreens.welcome, QStringLiteral("管理对象：任务首页管理")); }
-void TfrmMain::btn_HandledTaskClick() { showScreen(FScreens.handled, QStringLiteral("管理对象：已接手任务管理")); }
-void TfrmMain::btn_PublishedTaskClick() { showScreen(FScreens.published, QStringLiteral("管理对象：已发布任务管理")); }
-void TfrmMain::btn_TaskCenterClick() { showScreen(FScreens.taskCenter, QStringLiteral("管理对象：任务大厅")); }
-void TfrmMain::btn_OptLogClick() { showScreen(FScreens.optLog, QStringLiteral("管理对象：操作记录管理")); }
-void TfrmMain::btn_TradeLogClick() { showScreen(FScreens.tradeLog, QStringLiteral("管理对象：交易记录管理")); }
+void TfrmMain::btn_IndexClick() { showScreen(m_screens.welcome, QStringLiteral("管理对象：任务首页管理")); }
+void TfrmMain::btn_HandledTaskClick() { showScreen(m_screens.handled, QStringLiteral("管理对象：已接手任务管理")); }
+void TfrmMain::btn_PublishedTaskClick() { showScreen(m_screens.published, QStringLiteral("管理对象：已发布任务管理")); }
+void TfrmMain::btn_TaskCenterClick() { showScreen(m_screens.taskCenter, QStringLiteral("管理对象：任务大厅")); }
+void TfrmMain::btn_OptLogClick() { showScreen(m_screens.optLog, QStringLiteral("管理对象：操作记录管理")); }
+void TfrmMain::btn_TradeLogClick() { showScreen(m_screens.tradeLog, QStringLiteral("管理对象：交易记录管理")); }
 
 template <class TDialog> void TfrmMain::openDialog() {
-    TDialog dialog(FServices, this);
+    TDialog dialog(m_services, this);
     dialog.exec();
 }
 
@@ -389,7 +392,7 @@ void TfrmMain::btn_SubUserClick() { openDialog<TfrmSubUserList>(); }
 
 void TfrmMain::tmr_NoticeTimer() {
     tmr_Notice->stop();
-    TfrmNotice* notice = FScreens.notice;
+    TfrmNotice* notice = m_screens.notice;
     if (!notice) return;
     notice->move(geometry().center() - notice->rect().center());
     notice->show();
@@ -398,7 +401,7 @@ void TfrmMain::tmr_NoticeTimer() {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    if (FExiting) {
+    if (m_exiting) {
         event->accept();
         return;
     }
@@ -411,21 +414,21 @@ void TfrmMain::postExitApp() { QMetaObject::invokeMethod(this, &TfrmMain::OnWM_E
 void TfrmMain::OnWM_ExitApp() {
     // The question's box runs the event loop: a second request that arrives meanwhile (the close
     // button, the tray's "退出程序") is answered by the question already up.
-    if (FExiting || m_askingToExit) return;
+    if (m_exiting || m_askingToExit) return;
     m_askingToExit = true;
-    const bool exit = AskConfirm(FServices.prompter, this, QStringLiteral("确定要退出程序吗?"));
+    const bool exit = AskConfirm(m_services.prompter, this, QStringLiteral("确定要退出程序吗?"));
     m_askingToExit = false;
     if (!exit) {
         keepRunningOutOfSight();
         return;
     }
-    FExiting = true;
+    m_exiting = true;
     // Every call still out ends first: nothing of it is applied, no worker outlives the program.
     RequestQueue::cancelAll();
     // The logout's outcome is not looked at: whatever comes of it, the program ends.
     m_requests->send(RemoteCommand{cmLogout, {}, {}, {}, [this] {
-                                       FInstance.release();
-                                       FQuitAction();
+                                       m_instance.release();
+                                       m_quitAction();
                                    }});
 }
 

@@ -38,7 +38,7 @@ public:
 
     // The long-lived windows created at start-up after the main window; the main window embeds the
     // screens and shows the two dialogs but does not own them.
-    struct TScreens {
+    struct Screens {
         TfrmHandledTaskManager* handled = nullptr;
         TfrmPublishedTaskManager* published = nullptr;
         TfrmNotice* notice = nullptr;
@@ -48,19 +48,19 @@ public:
         TfrmWelcome* welcome = nullptr;
         TfrmAbout* about = nullptr;
     };
-    void setScreens(const TScreens& screens);
+    void setScreens(const Screens& screens);
 
     // How the first showing logs in. Default: the login dialog, modal, owned by this window.
-    void setLoginRunner(std::function<void()> runner) { FLoginRunner = std::move(runner); }
+    void setLoginRunner(std::function<void()> runner) { m_loginRunner = std::move(runner); }
     // How a confirmed exit ends the message loop. Default: QCoreApplication::exit(0).
-    void setQuitAction(std::function<void()> quit) { FQuitAction = std::move(quit); }
+    void setQuitAction(std::function<void()> quit) { m_quitAction = std::move(quit); }
 
     // The text of status panel 0, 1 or 2.
     QString statusText(int panel) const;
 
     QWidget* FCurrentForm = nullptr;
     // True until the first showing has run the login.
-    bool FFirstShow = true;
+    bool m_firstShow = true;
 
 public slots:
     // The first showing: login, then the window maximised with the welcome screen.
@@ -106,7 +106,7 @@ private:
     QPushButton* btn_Recharge;
     QPushButton* btn_Withdraw;
     QPushButton* btn_SubUser;
-    QButtonGroup* FShowButtons;
+    QButtonGroup* m_showButtons;
     QWidget* pnl_Content;
     QAction* act_exitapp;
     QAction* act_showmainform;
@@ -129,13 +129,13 @@ private:
     void setLoginStatus();
     template <class TDialog> void openDialog();
 
-    const Services& FServices;
-    SingleInstance& FInstance;
-    TScreens FScreens;
-    std::array<QLabel*, 3> FStatusPanels{};
-    std::function<void()> FLoginRunner;
-    std::function<void()> FQuitAction;
-    bool FExiting = false;
+    const Services& m_services;
+    SingleInstance& m_instance;
+    Screens m_screens;
+    std::array<QLabel*, 3> m_statusPanels{};
+    std::function<void()> m_loginRunner;
+    std::function<void()> m_quitAction;
+    bool m_exiting = false;
     bool m_askingToExit = false; // the "退出程序" question is up
     std::function<bool()> m_trayAvailable;
     RequestQueue* m_requests = nullptr; // the logout's

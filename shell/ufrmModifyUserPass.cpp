@@ -37,7 +37,7 @@ QLineEdit* addRow(QWidget* parent, QLabel*& label, const QString& labelName, con
 } // namespace
 
 TfrmModifyUserPass::TfrmModifyUserPass(const Services& services, QWidget* parent)
-    : QDialog(parent), FServices(services), m_requests(new RequestQueue(services, this)) {
+    : QDialog(parent), m_services(services), m_requests(new RequestQueue(services, this)) {
     setObjectName(QStringLiteral("frmModifyUserPass"));
     setWindowTitle(QStringLiteral("修改登录密码"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -66,7 +66,7 @@ TfrmModifyUserPass::TfrmModifyUserPass(const Services& services, QWidget* parent
 }
 
 void TfrmModifyUserPass::btn_ModifyPassClick() {
-    RunGuarded(FServices, this, [this] { modifyPass(); });
+    RunGuarded(m_services, this, [this] { modifyPass(); });
 }
 
 void TfrmModifyUserPass::modifyPass() {
@@ -74,15 +74,15 @@ void TfrmModifyUserPass::modifyPass() {
     const QString newPass = TrimControls(edt_newuserpass->text());
     const QString confirm = TrimControls(edt_confirmnewuserpass->text());
     if (oldPass.isEmpty() || newPass.isEmpty() || confirm.isEmpty()) {
-        ShowHint(FServices.prompter, this, QStringLiteral("请输入原登录密码！"));
+        ShowHint(m_services.prompter, this, QStringLiteral("请输入原登录密码！"));
         return;
     }
     if (!SameTextAsciiCase(confirm, newPass)) {
-        ShowHint(FServices.prompter, this, QStringLiteral("两次输入的新密码不同，请重新输入！"));
+        ShowHint(m_services.prompter, this, QStringLiteral("两次输入的新密码不同，请重新输入！"));
         return;
     }
-    if (!SameTextAsciiCase(oldPass, FServices.session.currentUser.Fuserpass)) {
-        ShowHint(FServices.prompter, this, QStringLiteral("你输入原登录密码不正确，请重新输入！"));
+    if (!SameTextAsciiCase(oldPass, m_services.session.currentUser.Fuserpass)) {
+        ShowHint(m_services.prompter, this, QStringLiteral("你输入原登录密码不正确，请重新输入！"));
         return;
     }
     m_requests->send({cmModifyPassword,
@@ -90,10 +90,10 @@ void TfrmModifyUserPass::modifyPass() {
                       QStringLiteral("修改登陆密码失败，请稍后再试！"),
                       [this, newPass](const RemoteReply& reply) {
                           if (reply.code == 1) {
-                              FServices.session.currentUser.Fuserpass = newPass;
-                              ShowHint(FServices.prompter, this, QStringLiteral("恭喜，修改登陆密码成功！"));
+                              m_services.session.currentUser.Fuserpass = newPass;
+                              ShowHint(m_services.prompter, this, QStringLiteral("恭喜，修改登陆密码成功！"));
                           } else if (reply.code == 0) {
-                              ShowRefusal(FServices.prompter, this, QStringLiteral("修改登陆密码失败"),
+                              ShowRefusal(m_services.prompter, this, QStringLiteral("修改登陆密码失败"),
                                           RequireReturnMsg(reply.msg), MessageIcon::Information);
                           }
                       }});

@@ -35,6 +35,6 @@ public slots:
 private:
     void modifyPass();
 
-    const Services& FServices;
+    const Services& m_services;
     RequestQueue* m_requests;
 };

@@ -29,7 +29,7 @@ QLineEdit* addRow(QWidget* parent, QLabel*& label, const QString& labelName, con
 } // namespace
 
 TfrmUserRegister::TfrmUserRegister(const Services& services, QWidget* parent)
-    : QDialog(parent), FServices(services), m_requests(new RequestQueue(services, this)) {
+    : QDialog(parent), m_services(services), m_requests(new RequestQueue(services, this)) {
     setObjectName(QStringLiteral("frmUserRegister"));
     setWindowTitle(QStringLiteral("用户注册"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -64,7 +64,7 @@ TfrmUserRegister::TfrmUserRegister(const Services& services, QWidget* parent)
     img_QQXiaohao->setPixmap(QQContactPixmap());
     img_QQXiaohao->setAccessibleName(QStringLiteral("联系客服"));
     img_QQXiaohao->setToolTip(QStringLiteral("联系客服"));
-    connect(img_QQXiaohao, &ClickLabel::clicked, this, [this] { OpenLink(FServices, this, SupportQQChatLink()); });
+    connect(img_QQXiaohao, &ClickLabel::clicked, this, [this] { OpenLink(m_services, this, SupportQQChatLink()); });
 
     edt_inviteuserid = addRow(grp_UserInfo, Label7, QStringLiteral("Label7"), QStringLiteral("邀请人ID："),
                               QStringLiteral("edt_inviteuserid"), 238);
@@ -112,7 +112,7 @@ void TfrmUserRegister::FormShow() {
 }
 
 void TfrmUserRegister::btn_registerClick() {
-    RunGuarded(FServices, this, [this] { signUp(); });
+    RunGuarded(m_services, this, [this] { signUp(); });
 }
 
 void TfrmUserRegister::signUp() {
@@ -131,7 +131,7 @@ void TfrmUserRegister::signUp() {
     };
     for (const auto& [value, message] : checks) {
         if (value->isEmpty()) {
-            ShowHint(FServices.prompter, this, QString::fromUtf8(message));
+            ShowHint(m_services.prompter, this, QString::fromUtf8(message));
             return;
         }
     }
@@ -140,11 +140,11 @@ void TfrmUserRegister::signUp() {
                       QStringLiteral("账户注册失败，请稍后再试！"),
                       [this, username, userpass](const RemoteReply& reply) {
                           if (reply.code == 1) {
-                              ShowHint(FServices.prompter, this, QStringLiteral("恭喜，账户注册成功！"));
+                              ShowHint(m_services.prompter, this, QStringLiteral("恭喜，账户注册成功！"));
                               emit registered(username, userpass);
                               accept();
                           } else if (reply.code == 0) {
-                              ShowRefusal(FServices.prompter, this, QStringLiteral("账户注册失败，原因"),
+                              ShowRefusal(m_services.prompter, this, QStringLiteral("账户注册失败，原因"),
                                           RequireReturnMsg(reply.msg), MessageIcon::Information);
                           }
                       }});

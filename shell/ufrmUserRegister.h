@@ -55,6 +55,6 @@ protected:
 private:
     void signUp();
 
-    const Services& FServices;
+    const Services& m_services;
     RequestQueue* m_requests;
 };

@@ -41,7 +41,7 @@ QWidget* ListFrame::buildBottom(const Services& services, QWidget* screen, QWidg
         bottom = panel;
     }
     auto* navigation = new PageNavigationBar(bottom ? bottom : host);
-    m_paging = new PagedList(screen, services, navigation, *layout.paging);
+    m_pagedList = new PagedList(screen, services, navigation, *layout.paging);
 
     QList<QWidget*> search;
     if (const ListFrameSearch& wanted = layout.search; wanted.editName) {

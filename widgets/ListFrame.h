@@ -60,7 +60,7 @@ public:
 
     ListView* list() const { return m_list; }
     // Null without paging.
-    PagedList* paging() const { return m_paging; }
+    PagedList* pagedList() const { return m_pagedList; }
     QLineEdit* searchEdit() const { return m_searchEdit; }
     QPushButton* searchButton() const { return m_searchButton; }
 
@@ -68,7 +68,7 @@ private:
     QWidget* buildBottom(const Services& services, QWidget* screen, QWidget* host, const ListFrameLayout& layout);
 
     ListView* m_list = nullptr;
-    PagedList* m_paging = nullptr;
+    PagedList* m_pagedList = nullptr;
     QLineEdit* m_searchEdit = nullptr;
     QPushButton* m_searchButton = nullptr;
 };

@@ -1,15 +1,13 @@
 #include "widgets/MenuHelpers.h"
 
-#include "widgets/udmResource.h"
-
 #include <QAction>
 #include <QMenu>
-#include <QStyle>
 
-QAction* AddMenuItem(QMenu* menu, const char* name, const QString& caption, int icon, const QString& hint) {
+QAction* AddMenuItem(QMenu* menu, const char* name, const QString& caption, std::optional<ToolImage> image,
+                     const QString& hint) {
     QAction* action = menu->addAction(caption);
     action->setObjectName(QString::fromLatin1(name));
-    if (icon >= 0) action->setIcon(ToolIcon(icon));
+    if (image) action->setIcon(ToolIcon(*image));
     if (!hint.isEmpty()) {
         action->setToolTip(hint);
         action->setStatusTip(hint);
@@ -41,20 +39,4 @@ void TidySeparators(QMenu* menu) {
         }
         itemShown = true;
     }
-}
-
-QIcon ToolIcon(int index) {
-    QStyle::StandardPixmap pixmap = QStyle::SP_FileIcon;
-    switch (index) {
-    case 1: pixmap = QStyle::SP_FileDialogContentsView; break; // copy
-    case 2: pixmap = QStyle::SP_TrashIcon; break;              // delete, cancel
-    case 3: pixmap = QStyle::SP_MessageBoxInformation; break;  // contact
-    case 4: pixmap = QStyle::SP_BrowserReload; break;          // more time
-    case 7: pixmap = QStyle::SP_MessageBoxInformation; break;  // contact, receipt
-    case 10: pixmap = QStyle::SP_DialogApplyButton; break;     // complete
-    case 11: pixmap = QStyle::SP_DialogOkButton; break;        // paid, shipped
-    case 16: pixmap = QStyle::SP_ArrowBack; break;             // step back
-    default: break;
-    }
-    return StandardIcon(pixmap);
 }

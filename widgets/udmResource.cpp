@@ -65,22 +65,56 @@ QPixmap markBadge(int size, const QColor& colour, int letterPixels, const QColor
     return pixmap;
 }
 
-QPixmap symbol(int index) {
+// The icon of `cache` under `key`, made by `make` the first time it is asked for; the same icon
+// afterwards. User-interface thread only.
+template <class Make> QIcon cachedIcon(QHash<int, QIcon>& cache, int key, Make make) {
+    const auto found = cache.constFind(key);
+    if (found != cache.constEnd()) return *found;
+    return *cache.insert(key, make());
+}
+
+// A person's head and shoulders, the contact picture.
+QPixmap person(const QColor& colour) {
+    QPixmap pixmap = blank(32, 32);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawEllipse(QRectF(10, 3, 12, 12));
+    painter.drawPie(QRectF(4, 17, 24, 24), 0, 180 * 16);
+    return pixmap;
+}
+
+QPixmap drawnImage(ToolImage image) {
     const int s = 32;
     QPixmap pixmap = blank(s, s);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    switch (index) {
-    case tiRefresh: {
-        painter.setPen(QPen(QColor(0xC0, 0x20, 0xC0), 4, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(QRectF(5, 5, 22, 22), 60 * 16, 280 * 16);
-        painter.setBrush(QColor(0xC0, 0x20, 0xC0));
-        painter.setPen(Qt::NoPen);
-        painter.drawPolygon(QPolygonF({QPointF(20, 1), QPointF(29, 8), QPointF(19, 12)}));
+    switch (image) {
+    case ToolImage::CopyTaskId: {
+        // Two sheets, the front one over the back one.
+        painter.setPen(QPen(DarkBlue, 2));
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRectF(4, 3, 16, 20));
+        painter.drawRect(QRectF(12, 9, 16, 20));
+        painter.setPen(QPen(Blue, 2));
+        for (int y : {15, 19, 23}) painter.drawLine(QPointF(16, y), QPointF(24, y));
         break;
     }
-    case tiRecharge: return badge(s, Green, QStringLiteral("¥"), 20);
-    case tiHomePage: {
+    case ToolImage::ContactHandler: return person(Orange);
+    case ToolImage::ExtendTime: {
+        // A clock with a plus: more time.
+        painter.setPen(QPen(DarkBlue, 2.5));
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QRectF(3, 3, 24, 24));
+        painter.drawLine(QPointF(15, 15), QPointF(15, 8));
+        painter.drawLine(QPointF(15, 15), QPointF(20, 18));
+        painter.setPen(QPen(Green, 3));
+        painter.drawLine(QPointF(26, 20), QPointF(26, 30));
+        painter.drawLine(QPointF(21, 25), QPointF(31, 25));
+        break;
+    }
+    case ToolImage::HomePage: {
         painter.setPen(Qt::NoPen);
         painter.setBrush(Blue);
         painter.drawPolygon(QPolygonF({QPointF(16, 3), QPointF(30, 16), QPointF(2, 16)}));
@@ -89,16 +123,25 @@ QPixmap symbol(int index) {
         painter.drawRect(QRectF(13, 20, 6, 9));
         break;
     }
-    case tiQQ: return badge(s, Green, QStringLiteral("QQ"), 13);
-    case tiGuidePublisher: return badge(s, Green, QStringLiteral("发"), 18);
-    case tiGuideHandler: return badge(s, Blue, QStringLiteral("接"), 18);
-    case tiExitApp: {
+    case ToolImage::Recharge: return badge(s, Green, QStringLiteral("¥"), 20);
+    case ToolImage::QQ: return badge(s, Green, QStringLiteral("QQ"), 13);
+    case ToolImage::Refresh: {
+        painter.setPen(QPen(QColor(0xC0, 0x20, 0xC0), 4, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(QRectF(5, 5, 22, 22), 60 * 16, 280 * 16);
+        painter.setBrush(QColor(0xC0, 0x20, 0xC0));
+        painter.setPen(Qt::NoPen);
+        painter.drawPolygon(QPolygonF({QPointF(20, 1), QPointF(29, 8), QPointF(19, 12)}));
+        break;
+    }
+    case ToolImage::GuidePublisher: return badge(s, Green, QStringLiteral("发"), 18);
+    case ToolImage::GuideHandler: return badge(s, Blue, QStringLiteral("接"), 18);
+    case ToolImage::ExitApp: {
         painter.setPen(QPen(Red, 4, Qt::SolidLine, Qt::RoundCap));
         painter.drawArc(QRectF(5, 6, 22, 22), 120 * 16, 300 * 16);
         painter.drawLine(QPointF(16, 3), QPointF(16, 15));
         break;
     }
-    case tiShowMainForm: {
+    case ToolImage::ShowMainForm: {
         painter.setPen(QPen(DarkBlue, 2));
         painter.setBrush(Qt::white);
         painter.drawRect(QRectF(3, 5, 26, 22));
@@ -107,22 +150,34 @@ QPixmap symbol(int index) {
         painter.drawRect(QRectF(4, 6, 25, 6));
         break;
     }
-    default: return QPixmap();
+    // The style's own pictures, below.
+    case ToolImage::Delete:
+    case ToolImage::Complete:
+    case ToolImage::Confirm:
+    case ToolImage::Back: break;
     }
     return pixmap;
 }
+
+QIcon makeToolIcon(ToolImage image) {
+    switch (image) {
+    case ToolImage::Delete: return StandardIcon(QStyle::SP_TrashIcon);
+    case ToolImage::Complete: return StandardIcon(QStyle::SP_DialogApplyButton);
+    case ToolImage::Confirm: return StandardIcon(QStyle::SP_DialogOkButton);
+    case ToolImage::Back: return StandardIcon(QStyle::SP_ArrowBack);
+    default: return QIcon(drawnImage(image));
+    }
+}
 } // namespace
 
-QIcon ToolImage(int index) {
-    const QPixmap pixmap = symbol(index);
-    return pixmap.isNull() ? QIcon() : QIcon(pixmap);
+QIcon ToolIcon(ToolImage image) {
+    static QHash<int, QIcon> cache;
+    return cachedIcon(cache, int(image), [image] { return makeToolIcon(image); });
 }
 
 QIcon StandardIcon(QStyle::StandardPixmap which) {
-    static QHash<int, QIcon> cache; // user-interface thread only
-    const auto found = cache.constFind(int(which));
-    if (found != cache.constEnd()) return *found;
-    return *cache.insert(int(which), QApplication::style()->standardIcon(which));
+    static QHash<int, QIcon> cache;
+    return cachedIcon(cache, int(which), [which] { return QApplication::style()->standardIcon(which); });
 }
 
 QIcon ProgramIcon() {

@@ -75,17 +75,17 @@ void TfrmWaitForProcessDone::showEvent(QShowEvent* event) {
 }
 
 void TfrmWaitForProcessDone::OnWM_WaitForProcessDone() {
-    FDone = true;
+    m_done = true;
     img_Windup->stop();
     QDialog::done(QDialog::Accepted);
 }
 
 void TfrmWaitForProcessDone::reject() {
-    if (FDone) QDialog::reject();
+    if (m_done) QDialog::reject();
 }
 
 void TfrmWaitForProcessDone::closeEvent(QCloseEvent* event) {
-    if (FDone)
+    if (m_done)
         event->accept();
     else
         event->ignore();
@@ -93,19 +93,19 @@ void TfrmWaitForProcessDone::closeEvent(QCloseEvent* event) {
 
 void TfrmWaitForProcessDone::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
-        FDragging = true;
-        FDragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+        m_dragging = true;
+        m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
     }
     QDialog::mousePressEvent(event);
 }
 
 void TfrmWaitForProcessDone::mouseMoveEvent(QMouseEvent* event) {
-    if (FDragging && (event->buttons() & Qt::LeftButton)) move(event->globalPosition().toPoint() - FDragOffset);
+    if (m_dragging && (event->buttons() & Qt::LeftButton)) move(event->globalPosition().toPoint() - m_dragOffset);
     QDialog::mouseMoveEvent(event);
 }
 
 void TfrmWaitForProcessDone::mouseReleaseEvent(QMouseEvent* event) {
-    FDragging = false;
+    m_dragging = false;
     QDialog::mouseReleaseEvent(event);
 }
 

@@ -43,9 +43,9 @@ private:
     void FormShow();
 
     QString FMsg;
-    bool FDone = false;
-    bool FDragging = false;
-    QPoint FDragOffset;
+    bool m_done = false;
+    bool m_dragging = false;
+    QPoint m_dragOffset;
     QLabel* lbl_Msg;
     WindupImage* img_Windup;
 };

@@ -65,7 +65,7 @@ LogScreen::LogScreen(const Services& services, QWidget* parent, const LogScreenL
     m_list->setHandCursor(true);
     m_list->setIconSize(QSize(16, 16));
     edt_TASKID = frame->searchEdit();
-    m_paging = frame->paging();
+    m_pagedList = frame->pagedList();
     connect(frame->searchButton(), &QPushButton::clicked, this, &LogScreen::btn_SearchClick);
 
     auto* PopupMenu1 = new QMenu(m_list);

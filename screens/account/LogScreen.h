@@ -33,11 +33,11 @@ class LogScreen : public QWidget {
 public:
     LogScreen(const Services& services, QWidget* parent, const LogScreenLayout& layout);
 
-    PagedList* paging() const { return m_paging; }
+    PagedList* pagedList() const { return m_pagedList; }
 
 public slots:
     void btn_SearchClick();
-    void N_N1Click() { m_paging->Fetch(); }
+    void N_N1Click() { m_pagedList->Fetch(); }
 
 protected:
     // Shows `model` (a record model of the subclass, whose ids are the task ids) in the list, with
@@ -59,5 +59,5 @@ private:
     ListModel* m_records = nullptr;
     QSortFilterProxyModel* m_filter;
     QLineEdit* edt_TASKID;
-    PagedList* m_paging;
+    PagedList* m_pagedList;
 };

@@ -56,7 +56,7 @@ RequestListDialog::RequestListDialog(const Services& services, QWidget* parent, 
     auto* frame = new ListFrame(services, this, page, nullptr, frameLayout);
     m_list = frame->list();
     m_list->horizontalHeader()->setStretchLastSection(true);
-    m_paging = frame->paging();
+    m_pagedList = frame->pagedList();
 
     auto* btn_Close = new QPushButton(QStringLiteral("关闭窗口"), this);
     btn_Close->setObjectName(QStringLiteral("btn_Close"));
@@ -67,7 +67,7 @@ RequestListDialog::RequestListDialog(const Services& services, QWidget* parent, 
     outer->addWidget(pages, 1);
     outer->addLayout(bottom);
 
-    connect(m_refreshButton, &QToolButton::clicked, m_paging, &PagedList::Fetch);
+    connect(m_refreshButton, &QToolButton::clicked, m_pagedList, &PagedList::Fetch);
     connect(m_requestButton, &QToolButton::clicked, this, &RequestListDialog::requestClicked);
     connect(btn_Close, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -31,7 +31,7 @@ class RequestListDialog : public QDialog {
 public:
     RequestListDialog(const Services& services, QWidget* parent, const RequestListLayout& layout);
 
-    PagedList* paging() const { return m_paging; }
+    PagedList* pagedList() const { return m_pagedList; }
 
 protected:
     // Shows `model` (a record model of the subclass) in the list. Called once, by the subclass's
@@ -54,5 +54,5 @@ protected:
 private:
     QList<ListColumn> m_columns;
     ListView* m_list;
-    PagedList* m_paging;
+    PagedList* m_pagedList;
 };

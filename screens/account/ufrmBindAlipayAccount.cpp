@@ -27,7 +27,7 @@ bool SameTextAsciiCase(const QString& a, const QString& b) {
 } // namespace
 
 TfrmBindAlipayAccount::TfrmBindAlipayAccount(const Services& services, QWidget* parent)
-    : QDialog(parent), FServices(services), m_requests(new RequestQueue(services, this)) {
+    : QDialog(parent), m_services(services), m_requests(new RequestQueue(services, this)) {
     setObjectName(QStringLiteral("frmBindAlipayAccount"));
     setWindowTitle(QStringLiteral("绑定支付宝账户"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -67,21 +67,21 @@ void TfrmBindAlipayAccount::showEvent(QShowEvent* event) {
 }
 
 void TfrmBindAlipayAccount::FormShow() {
-    const TUserInfo& user = FServices.session.currentUser;
+    const TUserInfo& user = m_services.session.currentUser;
     edt_alipayaccount->setText(user.Falipayaccount);
     edt_alipayusername->setText(user.Falipayusername);
     edt_alipayaccount->setFocus();
 }
 
 void TfrmBindAlipayAccount::btn_BindAlipayClick() {
-    RunGuarded(FServices, this, [this] {
-        Prompter& prompter = FServices.prompter;
+    RunGuarded(m_services, this, [this] {
+        Prompter& prompter = m_services.prompter;
         if (!AskConfirm(prompter, this, QStringLiteral("确定要绑定支付宝账户信息吗？"))) return;
         const QString account = TrimControls(edt_alipayaccount->text());
         const QString name = TrimControls(edt_alipayusername->text());
         if (account.isEmpty()) return ShowHint(prompter, this, QStringLiteral("请输入欲绑定的支付宝账户！"));
         if (name.isEmpty()) return ShowHint(prompter, this, QStringLiteral("请输入欲绑定的支付宝账户姓名！"));
-        const TUserInfo& user = FServices.session.currentUser;
+        const TUserInfo& user = m_services.session.currentUser;
         if (SameTextAsciiCase(account, user.Falipayaccount) && SameTextAsciiCase(name, user.Falipayusername))
             return ShowHint(prompter, this, QStringLiteral("支付宝绑定信息未改变！"));
 
@@ -90,12 +90,12 @@ void TfrmBindAlipayAccount::btn_BindAlipayClick() {
                           QStringLiteral("支付宝信息绑定失败，请稍后再试！"),
                           [this, account, name](const RemoteReply& reply) {
                               if (reply.code == 1) {
-                                  TUserInfo& current = FServices.session.currentUser;
+                                  TUserInfo& current = m_services.session.currentUser;
                                   current.Falipayusername = name;
                                   current.Falipayaccount = account;
-                                  ShowHint(FServices.prompter, this, QStringLiteral("恭喜，支付宝信息绑定成功！"));
+                                  ShowHint(m_services.prompter, this, QStringLiteral("恭喜，支付宝信息绑定成功！"));
                               } else if (reply.code == 0) {
-                                  ShowRefusal(FServices.prompter, this, QStringLiteral("支付宝信息绑定失败"),
+                                  ShowRefusal(m_services.prompter, this, QStringLiteral("支付宝信息绑定失败"),
                                               RequireReturnMsg(reply.msg), MessageIcon::Information);
                               }
                           }});

@@ -29,6 +29,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    const Services& FServices;
+    const Services& m_services;
     RequestQueue* m_requests;
 };

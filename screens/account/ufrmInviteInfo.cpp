@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmInviteInfo::TfrmInviteInfo(const Services& services, QWidget* parent) : QDialog(parent), FServices(services) {
+TfrmInviteInfo::TfrmInviteInfo(const Services& services, QWidget* parent) : QDialog(parent), m_services(services) {
     setObjectName(QStringLiteral("frmInviteInfo"));
     setWindowTitle(QStringLiteral("我的推广信息"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -42,4 +42,4 @@ TfrmInviteInfo::TfrmInviteInfo(const Services& services, QWidget* parent) : QDia
     FormCreate();
 }
 
-void TfrmInviteInfo::FormCreate() { edt_inviteURL->setText(InviteLink(FServices.session.currentUser.Fid)); }
+void TfrmInviteInfo::FormCreate() { edt_inviteURL->setText(InviteLink(m_services.session.currentUser.Fid)); }

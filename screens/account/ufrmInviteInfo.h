@@ -22,5 +22,5 @@ public slots:
     void btn_CloseClick() { reject(); }
 
 private:
-    const Services& FServices;
+    const Services& m_services;
 };

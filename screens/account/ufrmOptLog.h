@@ -15,7 +15,7 @@ public:
     std::optional<TOptLog> rowRecord(int row) const { return m_logs->record(row); }
 
 public slots:
-    void GetOptLogList() { paging()->Fetch(); }
+    void GetOptLogList() { pagedList()->Fetch(); }
 
 protected:
     void clearRecords() override;

@@ -10,7 +10,7 @@ public:
     explicit TfrmRechargeInfo(const Services& services, QWidget* parent = nullptr);
 
 public slots:
-    void GetRechargeList() { paging()->Fetch(); }
+    void GetRechargeList() { pagedList()->Fetch(); }
     void btn_refreshrechargeClick() { GetRechargeList(); }
     // Opens the request dialog; after it closes, presses btn_refreshrecharge.
     void btn_RechargeRequestClick() { requestClicked(); }

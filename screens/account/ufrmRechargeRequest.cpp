@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 TfrmRechargeRequest::TfrmRechargeRequest(const Services& services, QWidget* parent)
-    : QDialog(parent), FServices(services), m_requests(new RequestQueue(services, this)) {
+    : QDialog(parent), m_services(services), m_requests(new RequestQueue(services, this)) {
     setObjectName(QStringLiteral("frmRechargeRequest"));
     setWindowTitle(QStringLiteral("提交充值申请"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -54,8 +54,8 @@ TfrmRechargeRequest::TfrmRechargeRequest(const Services& services, QWidget* pare
 }
 
 void TfrmRechargeRequest::btn_ApplyClick() {
-    RunGuarded(FServices, this, [this] {
-        Prompter& prompter = FServices.prompter;
+    RunGuarded(m_services, this, [this] {
+        Prompter& prompter = m_services.prompter;
         const std::optional<Money> amount = TextToMoney(edt_money->text());
         if (!amount) return ShowHint(prompter, this, QStringLiteral("你输入的充值金额有误，请重新输入！"));
         const QString tradetype = TrimControls(edt_tradetype->text());
@@ -69,10 +69,10 @@ void TfrmRechargeRequest::btn_ApplyClick() {
                           QStringLiteral("充值申请提交失败，请稍后再试！"),
                           [this](const RemoteReply& reply) {
                               if (reply.code == 1)
-                                  ShowHint(FServices.prompter, this,
+                                  ShowHint(m_services.prompter, this,
                                            QStringLiteral("恭喜，充值申请提交成功，请等待管理员审核！"));
                               else if (reply.code == 0)
-                                  ShowRefusal(FServices.prompter, this, QStringLiteral("充值申请提交失败"),
+                                  ShowRefusal(m_services.prompter, this, QStringLiteral("充值申请提交失败"),
                                               RequireReturnMsg(reply.msg), MessageIcon::Information);
                           }});
     });

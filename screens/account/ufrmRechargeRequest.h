@@ -25,6 +25,6 @@ public slots:
     void btn_ApplyClick();
 
 private:
-    const Services& FServices;
+    const Services& m_services;
     RequestQueue* m_requests;
 };

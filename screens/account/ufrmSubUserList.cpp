@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-TfrmSubUserList::TfrmSubUserList(const Services& services, QWidget* parent) : QDialog(parent), FServices(services) {
+TfrmSubUserList::TfrmSubUserList(const Services& services, QWidget* parent) : QDialog(parent), m_services(services) {
     setObjectName(QStringLiteral("frmSubUserList"));
     setWindowTitle(QStringLiteral("我的下线"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -31,7 +31,7 @@ TfrmSubUserList::TfrmSubUserList(const Services& services, QWidget* parent) : QD
     PagedListConfig paging;
     paging.command = cmGetSubUserList;
     paging.failurePrefix = QStringLiteral("获取下线用户列表失败，请稍后再试！");
-    paging.extraValues = [this] { return std::vector<CommandValue>{FServices.session.currentUser.Fid}; };
+    paging.extraValues = [this] { return std::vector<CommandValue>{m_services.session.currentUser.Fid}; };
     paging.clearRows = [this] { m_users->clear(); };
     paging.addRows = [this](const ReplyObject& reply) {
         ReadRecordList<TSubUserInfo>(reply, ReadSubUserInfo, [this](TSubUserInfo&& info) {
@@ -40,8 +40,8 @@ TfrmSubUserList::TfrmSubUserList(const Services& services, QWidget* parent) : QD
         });
     };
     paging.onRefused = [this](const RemoteReply&) {
-        FServices.prompter.showMessage(this, QStringLiteral("获取下线用户列表失败！"), QStringLiteral("错误"),
-                                       MessageIcon::Error);
+        m_services.prompter.showMessage(this, QStringLiteral("获取下线用户列表失败！"), QStringLiteral("错误"),
+                                        MessageIcon::Error);
     };
     ListFrameLayout layout;
     layout.top = top;
@@ -56,5 +56,5 @@ TfrmSubUserList::TfrmSubUserList(const Services& services, QWidget* parent) : QD
     lv_user->horizontalHeader()->setStretchLastSection(true);
     lv_user->setFrameShape(QFrame::NoFrame);
     lv_user->setHandCursor(true);
-    FPaging = frame->paging();
+    m_pagedList = frame->pagedList();
 }

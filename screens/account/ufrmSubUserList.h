@@ -13,14 +13,14 @@ class TfrmSubUserList : public QDialog {
 public:
     explicit TfrmSubUserList(const Services& services, QWidget* parent = nullptr);
 
-    PagedList* paging() const { return FPaging; }
+    PagedList* pagedList() const { return m_pagedList; }
 
 public slots:
-    void GetSubUserList() { FPaging->Fetch(); }
+    void GetSubUserList() { m_pagedList->Fetch(); }
 
 private:
-    const Services& FServices;
+    const Services& m_services;
     RecordTableModel<TSubUserInfo>* m_users;
     ListView* lv_user;
-    PagedList* FPaging;
+    PagedList* m_pagedList;
 };

@@ -19,7 +19,7 @@ public:
     std::optional<TTradeLog> rowRecord(int row) const { return m_logs->record(row); }
 
 public slots:
-    void GetTradeLogList() { paging()->Fetch(); }
+    void GetTradeLogList() { pagedList()->Fetch(); }
 
 protected:
     void clearRecords() override { m_logs->clear(); }

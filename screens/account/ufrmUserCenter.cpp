@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 TfrmUserCenter::TfrmUserCenter(const Services& services, QWidget* parent)
-    : QDialog(parent), FServices(services), m_requests(new RequestQueue(services, this)) {
+    : QDialog(parent), m_services(services), m_requests(new RequestQueue(services, this)) {
     setObjectName(QStringLiteral("frmUserCenter"));
     setWindowTitle(QStringLiteral("个人中心"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -83,7 +83,7 @@ void TfrmUserCenter::showEvent(QShowEvent* event) {
 }
 
 void TfrmUserCenter::FormShow() {
-    const TUserInfo& user = FServices.session.currentUser;
+    const TUserInfo& user = m_services.session.currentUser;
     edt_username->setText(user.Fusername);
     edt_qq->setText(user.Fqq);
     edt_shopkeeperusername->setText(user.Fshopkeeperusername);
@@ -93,12 +93,12 @@ void TfrmUserCenter::FormShow() {
 }
 
 void TfrmUserCenter::btn_SaveUserInfoClick() {
-    RunGuarded(FServices, this, [this] {
+    RunGuarded(m_services, this, [this] {
         const QString username = TrimControls(edt_username->text());
         const QString qq = TrimControls(edt_qq->text());
         const QString shopkeeper = TrimControls(edt_shopkeeperusername->text());
         const QString xiaohao = TrimControls(edt_taobaoxiaohao->text());
-        Prompter& prompter = FServices.prompter;
+        Prompter& prompter = m_services.prompter;
         if (qq.isEmpty()) return ShowHint(prompter, this, QStringLiteral("请输入联系QQ！"));
         if (shopkeeper.isEmpty()) return ShowHint(prompter, this, QStringLiteral("请输入淘宝掌柜名！"));
         if (xiaohao.isEmpty()) return ShowHint(prompter, this, QStringLiteral("请输入淘宝小号！"));
@@ -107,9 +107,9 @@ void TfrmUserCenter::btn_SaveUserInfoClick() {
                           {username, qq, shopkeeper, xiaohao},
                           QStringLiteral("修改用户资料失败，请稍后再试！"),
                           [this, qq, shopkeeper, xiaohao](const RemoteReply& reply) {
-                              Prompter& replyPrompter = FServices.prompter;
+                              Prompter& replyPrompter = m_services.prompter;
                               if (reply.code == 1) {
-                                  TUserInfo& user = FServices.session.currentUser;
+                                  TUserInfo& user = m_services.session.currentUser;
                                   user.Fqq = qq;
                                   user.Fshopkeeperusername = shopkeeper;
                                   user.Ftaobaoxiaohao = xiaohao;

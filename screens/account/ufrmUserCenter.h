@@ -34,6 +34,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    const Services& FServices;
+    const Services& m_services;
     RequestQueue* m_requests;
 };

@@ -31,9 +31,9 @@ QLabel* figureLabel(const QString& objectName, const QString& text, QWidget* par
     return label;
 }
 
-QPushButton* flatButton(const QString& objectName, const QString& caption, const QString& colour, int image,
+QPushButton* flatButton(const QString& objectName, const QString& caption, const QString& colour, ToolImage image,
                         QWidget* parent) {
-    auto* button = new QPushButton(ToolImage(image), caption, parent);
+    auto* button = new QPushButton(ToolIcon(image), caption, parent);
     button->setObjectName(objectName);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
@@ -46,12 +46,12 @@ QPushButton* flatButton(const QString& objectName, const QString& caption, const
     return button;
 }
 
-QToolButton* guideButton(const QString& objectName, const QString& caption, const QString& colour, int image,
+QToolButton* guideButton(const QString& objectName, const QString& caption, const QString& colour, ToolImage image,
                          QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setText(caption);
-    button->setIcon(ToolImage(image));
+    button->setIcon(ToolIcon(image));
     button->setIconSize(QSize(48, 48));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
@@ -62,7 +62,7 @@ QToolButton* guideButton(const QString& objectName, const QString& caption, cons
 }
 } // namespace
 
-TfrmWelcome::TfrmWelcome(const Services& services, QWidget* parent) : QWidget(parent), FServices(services) {
+TfrmWelcome::TfrmWelcome(const Services& services, QWidget* parent) : QWidget(parent), m_services(services) {
     setObjectName(QStringLiteral("frmWelcome"));
     setWindowTitle(QStringLiteral("欢迎回来"));
 
@@ -106,7 +106,7 @@ TfrmWelcome::TfrmWelcome(const Services& services, QWidget* parent) : QWidget(pa
         figureLabel(QStringLiteral("lbl_accountbalance"), QStringLiteral("当前可用账户余额：0"), grp_Info);
     lbl_accountbalance->setMinimumWidth(220);
     btn_refresh = flatButton(QStringLiteral("btn_refresh"), QStringLiteral("刷新信息"), QStringLiteral("#C000C0"),
-                             tiRefresh, grp_Info);
+                             ToolImage::Refresh, grp_Info);
     lbl_waitforhandletaskcount =
         figureLabel(QStringLiteral("lbl_waitforhandletaskcount"), QStringLiteral("待接手任务：0"), grp_Info);
     lbl_waitforpaytaskcount =
@@ -131,9 +131,9 @@ TfrmWelcome::TfrmWelcome(const Services& services, QWidget* parent) : QWidget(pa
     auto* actions = new QHBoxLayout(grp1);
     actions->setSpacing(30);
     btn_ShowRechargeForm = flatButton(QStringLiteral("btn_ShowRechargeForm"), QStringLiteral("提交充值申请"),
-                                      QStringLiteral("#2E9E4F"), tiRecharge, grp1);
+                                      QStringLiteral("#2E9E4F"), ToolImage::Recharge, grp1);
     btn_ConnectQQ = flatButton(QStringLiteral("btn_ConnectQQ"), QStringLiteral("联系在线客服"),
-                               QStringLiteral("#2E9E4F"), tiQQ, grp1);
+                               QStringLiteral("#2E9E4F"), ToolImage::QQ, grp1);
     lbl_inviteURL = new ClickLabel(QStringLiteral("lbl_inviteURL"), grp1);
     lbl_inviteURL->setText(QStringLiteral("查看我的推广链接"));
     lbl_inviteURL->setAccessibleName(QStringLiteral("查看我的推广链接"));
@@ -166,9 +166,9 @@ TfrmWelcome::TfrmWelcome(const Services& services, QWidget* parent) : QWidget(pa
     sLabel1->setWordWrap(true);
     sLabel1->setStyleSheet(QStringLiteral("color: rgb(255,128,64); font-weight: bold;"));
     btn_publisher = guideButton(QStringLiteral("btn_publisher"), QStringLiteral("发单人操作指南"),
-                                QStringLiteral("#2E9E4F"), tiGuidePublisher, GroupBox1);
+                                QStringLiteral("#2E9E4F"), ToolImage::GuidePublisher, GroupBox1);
     btn_Handler = guideButton(QStringLiteral("btn_Handler"), QStringLiteral("接单人操作指南"),
-                              QStringLiteral("#1F5FB5"), tiGuideHandler, GroupBox1);
+                              QStringLiteral("#1F5FB5"), ToolImage::GuideHandler, GroupBox1);
     guide->addWidget(Label2);
     guide->addWidget(Label3);
     guide->addWidget(sLabel1);
@@ -182,15 +182,15 @@ TfrmWelcome::TfrmWelcome(const Services& services, QWidget* parent) : QWidget(pa
     body->addWidget(GroupBox1);
     body->addStretch(1);
 
-    m_requests = new RequestQueue(FServices, this);
+    m_requests = new RequestQueue(m_services, this);
     m_requests->loadWhenShown([this] { return std::optional<RemoteCommand>(basicInfoCommand()); });
 
     connect(btn_refresh, &QPushButton::clicked, this, &TfrmWelcome::btn_refreshClick);
     connect(btn_ShowRechargeForm, &QPushButton::clicked, this, &TfrmWelcome::btn_ShowRechargeFormClick);
-    connect(btn_ConnectQQ, &QPushButton::clicked, this, [this] { OpenLink(FServices, this, SupportQQChatLink()); });
+    connect(btn_ConnectQQ, &QPushButton::clicked, this, [this] { OpenLink(m_services, this, SupportQQChatLink()); });
     connect(lbl_inviteURL, &ClickLabel::clicked, this, &TfrmWelcome::lbl_inviteURLClick);
-    connect(btn_publisher, &QToolButton::clicked, this, [this] { OpenLink(FServices, this, PublisherGuideLink()); });
-    connect(btn_Handler, &QToolButton::clicked, this, [this] { OpenLink(FServices, this, HandlerGuideLink()); });
+    connect(btn_publisher, &QToolButton::clicked, this, [this] { OpenLink(m_services, this, PublisherGuideLink()); });
+    connect(btn_Handler, &QToolButton::clicked, this, [this] { OpenLink(m_services, this, HandlerGuideLink()); });
 }
 
 void TfrmWelcome::showEvent(QShowEvent* event) {
@@ -199,7 +199,7 @@ void TfrmWelcome::showEvent(QShowEvent* event) {
 }
 
 void TfrmWelcome::FormShow() {
-    const TUserInfo& user = FServices.session.currentUser;
+    const TUserInfo& user = m_services.session.currentUser;
     lbl_UserName->setText(QStringLiteral("您好，%1 欢迎回来!").arg(IsolateText(user.Fusername)));
     showBalance(user.Faccountbalance);
     lbl_lastuptime->setText(QStringLiteral("上一次登录时间：%1").arg(FormatDateTime(user.Flastuptime)));
@@ -227,7 +227,7 @@ RemoteCommand TfrmWelcome::basicInfoCommand() {
                 lbl_waitforfahuotaskcount->setText(QStringLiteral("待发货任务：%1").arg(info.Fwaitforfahuotaskcount));
                 lbl_waitforreplytaskcount->setText(QStringLiteral("待评价任务：%1").arg(info.Fwaitforreplytaskcount));
                 lbl_totaloptcount->setText(QStringLiteral("总操作次数：%1").arg(info.Ftotaloptcount));
-                FServices.session.currentUser.Faccountbalance = info.Faccountbalance;
+                m_services.session.currentUser.Faccountbalance = info.Faccountbalance;
                 showBalance(info.Faccountbalance);
             }
         }};
@@ -239,11 +239,11 @@ void TfrmWelcome::btn_refreshClick() {
 }
 
 void TfrmWelcome::btn_ShowRechargeFormClick() {
-    TfrmRechargeRequest dialog(FServices, this);
+    TfrmRechargeRequest dialog(m_services, this);
     dialog.exec();
 }
 
 void TfrmWelcome::lbl_inviteURLClick() {
-    TfrmInviteInfo dialog(FServices, this);
+    TfrmInviteInfo dialog(m_services, this);
     dialog.exec();
 }

@@ -61,6 +61,6 @@ private:
     RemoteCommand basicInfoCommand();
     void showBalance(Money balance);
 
-    const Services& FServices;
+    const Services& m_services;
     RequestQueue* m_requests;
 };

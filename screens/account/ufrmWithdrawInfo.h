@@ -10,7 +10,7 @@ public:
     explicit TfrmWithdrawInfo(const Services& services, QWidget* parent = nullptr);
 
 public slots:
-    void GetWithdrawList() { paging()->Fetch(); }
+    void GetWithdrawList() { pagedList()->Fetch(); }
     void btn_refreshwithdrawClick() { GetWithdrawList(); }
     // Opens the request dialog; after it closes, presses btn_refreshwithdraw.
     void btn_WithdrawRequestClick() { requestClicked(); }

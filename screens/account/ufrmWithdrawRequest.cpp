@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 TfrmWithdrawRequest::TfrmWithdrawRequest(const Services& services, QWidget* parent)
-    : QDialog(parent), FServices(services), m_requests(new RequestQueue(services, this)) {
+    : QDialog(parent), m_services(services), m_requests(new RequestQueue(services, this)) {
     setObjectName(QStringLiteral("frmWithdrawRequest"));
     setWindowTitle(QStringLiteral("提交提现申请"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -80,33 +80,33 @@ TfrmWithdrawRequest::TfrmWithdrawRequest(const Services& services, QWidget* pare
 }
 
 void TfrmWithdrawRequest::FormCreate() {
-    const TUserInfo& user = FServices.session.currentUser;
+    const TUserInfo& user = m_services.session.currentUser;
     edt_inviteaccountbalance->setText(user.Finviteaccountbalance.generalText());
     edt_alipayusername->setText(user.Falipayusername);
     edt_alipayaccount->setText(user.Falipayaccount);
 }
 
 void TfrmWithdrawRequest::btn_BindAlipayClick() {
-    TfrmBindAlipayAccount dialog(FServices, this);
+    TfrmBindAlipayAccount dialog(m_services, this);
     dialog.exec();
 }
 
 void TfrmWithdrawRequest::btn_ApplyClick() {
-    RunGuarded(FServices, this, [this] {
-        Prompter& prompter = FServices.prompter;
+    RunGuarded(m_services, this, [this] {
+        Prompter& prompter = m_services.prompter;
         // The profile, not the boxes: a binding made from here does not refill them.
-        if (FServices.session.currentUser.Falipayaccount.isEmpty()) {
+        if (m_services.session.currentUser.Falipayaccount.isEmpty()) {
             if (AskConfirm(prompter, this, QStringLiteral("尚未绑定支付宝账户，无法提现！ 是否立即进行绑定？")))
                 btn_BindAlipayClick();
             return;
         }
-        if (FServices.session.currentUser.Finviteaccountbalance <= Money())
+        if (m_services.session.currentUser.Finviteaccountbalance <= Money())
             return ShowHint(prompter, this, QStringLiteral("你的可提现推广提成为0，无法提现！"));
         // The amount in whole fen, as it is sent: the balance test and the local balance use it, so
         // they agree with what the server books.
         const std::optional<Money> amount = TextToMoney(edt_TixianAmount->text());
         if (!amount) return ShowHint(prompter, this, QStringLiteral("你输入的提现金额有误，无法提现！"));
-        if (*amount > FServices.session.currentUser.Finviteaccountbalance)
+        if (*amount > m_services.session.currentUser.Finviteaccountbalance)
             return ShowHint(prompter, this, QStringLiteral("你的可提现推广提成不足，无法提现！"));
 
         m_requests->send({cmWithdrawRequest,
@@ -114,13 +114,13 @@ void TfrmWithdrawRequest::btn_ApplyClick() {
                           QStringLiteral("提现申请提交失败，请稍后再试！"),
                           [this, amount = *amount](const RemoteReply& reply) {
                               if (reply.code == 1) {
-                                  TUserInfo& user = FServices.session.currentUser;
+                                  TUserInfo& user = m_services.session.currentUser;
                                   user.Finviteaccountbalance -= amount;
                                   edt_inviteaccountbalance->setText(user.Finviteaccountbalance.generalText());
-                                  ShowHint(FServices.prompter, this,
+                                  ShowHint(m_services.prompter, this,
                                            QStringLiteral("恭喜，提现申请提交成功，请等待管理员审核！"));
                               } else if (reply.code == 0) {
-                                  ShowRefusal(FServices.prompter, this, QStringLiteral("提现申请提交失败"),
+                                  ShowRefusal(m_services.prompter, this, QStringLiteral("提现申请提交失败"),
                                               RequireReturnMsg(reply.msg), MessageIcon::Information);
                               }
                           }});

@@ -82,8 +82,8 @@ void TaskScreen::buildFrame() {
     m_list->setHandCursor(true);
     m_list->setIconSize(QSize(16, 16));
     m_searchEdit = frame->searchEdit();
-    m_paging = frame->paging();
-    m_requests = &m_paging->requests();
+    m_pagedList = frame->pagedList();
+    m_requests = &m_pagedList->requests();
 
     connect(frame->searchButton(), &QPushButton::clicked, this, &TaskScreen::btn_SearchClick);
     connect(m_list, &QAbstractItemView::doubleClicked, this, &TaskScreen::showDetails);
@@ -106,7 +106,7 @@ void TaskScreen::buildMenu() {
             submenus.insert(QString::fromLatin1(entry.name), submenu);
             action = submenu->menuAction();
         } else {
-            action = AddMenuItem(menu, entry.name, entry.caption, entry.icon, entry.hint);
+            action = AddMenuItem(menu, entry.name, entry.caption, entry.image, entry.hint);
             connect(action, &QAction::triggered, this, [this, run = entry.run] { run(*this); });
         }
         if (entry.shownFor) m_ruledActions.append({entry.shownFor, action});
@@ -118,7 +118,7 @@ void TaskScreen::buildMenu() {
 
 void TaskScreen::PopupMenu1Popup() {
     const std::optional<TTaskInfo> task = selectedTask();
-    const TTaskActions offered = task ? GetTaskActions(m_role.rules, *task, m_services.clock.now()) : TTaskActions();
+    const TaskActions offered = task ? GetTaskActions(m_role.rules, *task, m_services.clock.now()) : TaskActions();
     for (const auto& [shownFor, action] : m_ruledActions) action->setVisible(bool(offered & shownFor));
     TidySeparators(m_menu);
 }
@@ -131,10 +131,10 @@ void TaskScreen::clearRows() {
 
 std::optional<TTaskInfo> TaskScreen::selectedTask() const { return m_tasks->task(m_list->selectedRow()); }
 
-void TaskScreen::refresh() { m_paging->Fetch(); }
+void TaskScreen::refresh() { m_pagedList->Fetch(); }
 
 void TaskScreen::btn_SearchClick() {
-    const QString taskid = TrimText(m_searchEdit->text());
+    const QString taskid = TrimControls(m_searchEdit->text());
     if (taskid.isEmpty()) {
         ShowHint(m_services.prompter, this, m_role.emptySearchHint);
         return;
@@ -147,11 +147,11 @@ RemoteCommand TaskScreen::search(const QString& taskid) {
     return {m_role.searchCommand, {taskid}, m_role.searchFailure, [this](const RemoteReply& reply) {
                 if (!reply.done()) return;
                 const int total = ReplyTotalNum(reply.object);
-                m_paging->CalculatePageInfo(total);
+                m_pagedList->CalculatePageInfo(total);
                 if (m_role.searchShowsOnePage)
-                    m_paging->showTotals(total, 1, 1);
+                    m_pagedList->showTotals(total, 1, 1);
                 else
-                    m_paging->showTotals(total, m_paging->FTotalPageCount, m_paging->FCurrentPageIndex);
+                    m_pagedList->showTotals(total, m_pagedList->FTotalPageCount, m_pagedList->FCurrentPageIndex);
                 if (total < 1 && !m_role.nothingFoundHint.isEmpty()) {
                     ShowHint(m_services.prompter, this, m_role.nothingFoundHint);
                     return;
@@ -162,7 +162,7 @@ RemoteCommand TaskScreen::search(const QString& taskid) {
             }};
 }
 
-std::function<void(TaskScreen&)> RunLifecycle(LifecycleAction action) {
+std::function<void(TaskScreen&)> LifecycleRunner(LifecycleAction action) {
     return [action = std::move(action)](TaskScreen& screen) { screen.runLifecycle(action); };
 }
 
@@ -182,7 +182,7 @@ void TaskScreen::runLifecycle(const LifecycleAction& action) {
         // Once the success box has closed, the page is fetched again.
         m_requests->send(LifecycleCommand(m_services, this, action.command, values, action.texts, [this, action] {
             if (action.refreshesDashboard) emit requestDashboardRefresh();
-            m_paging->PostReload();
+            m_pagedList->PostReload();
         }));
     });
 }

@@ -38,7 +38,8 @@ TaskColumn money(const QString& caption, int width, Qt::Alignment alignment) {
 // The status with its countdown in a page; in a search, the text of `searchVariant`.
 TaskColumn status(const QString& caption, StatusTextVariant searchVariant) {
     return {{caption, 200, Centre}, [searchVariant](const TTaskInfo& task, TaskRowSource source, const QDateTime& now) {
-                return GetTaskStatusText(task, now, source == TaskRowSource::Page ? svListPage : searchVariant);
+                return GetTaskStatusText(task, now,
+                                         source == TaskRowSource::Page ? StatusTextVariant::ListPage : searchVariant);
             }};
 }
 
@@ -72,8 +73,8 @@ void TaskTableModel::appendTask(const TTaskInfo& task, TaskRowSource source, con
     append(task, std::move(cells));
 }
 
-QList<TaskColumn> HallColumns(bool withOperation) {
-    QList<TaskColumn> columns = {
+QList<TaskColumn> HallTakenTaskColumns() {
+    return {
         empty(60),
         taskId(QStringLiteral("任务ID"), 180),
         {{QStringLiteral("发布人"), 120, Centre},
@@ -86,10 +87,13 @@ QList<TaskColumn> HallColumns(bool withOperation) {
         {{QStringLiteral("状态"), 120, Centre},
          [](const TTaskInfo& task, TaskRowSource, const QDateTime&) { return TaskStatusName(task.Fstatus); }},
     };
-    if (withOperation)
-        columns.append({{QStringLiteral("操作"), 180, Centre}, [](const TTaskInfo&, TaskRowSource, const QDateTime&) {
-                            return QStringLiteral("单击鼠标右键进行操作");
-                        }});
+}
+
+QList<TaskColumn> HallOpenTaskColumns() {
+    QList<TaskColumn> columns = HallTakenTaskColumns();
+    columns.append({{QStringLiteral("操作"), 180, Centre}, [](const TTaskInfo&, TaskRowSource, const QDateTime&) {
+                        return QStringLiteral("单击鼠标右键进行操作");
+                    }});
     return columns;
 }
 
@@ -106,7 +110,7 @@ QList<TaskColumn> HandledTaskColumns() {
          [](const TTaskInfo& task, TaskRowSource, const QDateTime&) { return task.Fpublisherqq; }},
         dateTime(QStringLiteral("接单日期"), 130, &TTaskInfo::Fhandletime),
         money(QStringLiteral("总金额"), 80, Centre),
-        status(QStringLiteral("订单状态"), svHandledSearch),
+        status(QStringLiteral("订单状态"), StatusTextVariant::HandledSearch),
     };
 }
 
@@ -124,7 +128,7 @@ QList<TaskColumn> PublishedTaskColumns() {
              return ifTaken(task, FormatDateTime(task.Fhandletime));
          }},
         money(QStringLiteral("任务价格"), 80, Centre),
-        status(QStringLiteral("任务状态"), svPublishedSearch),
+        status(QStringLiteral("任务状态"), StatusTextVariant::PublishedSearch),
     };
 }
 

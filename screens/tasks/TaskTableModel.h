@@ -32,8 +32,10 @@ private:
     QList<TaskColumn> m_taskColumns;
 };
 
-// The columns of the hall's lists; only the open tasks' list has the last one, "操作".
-QList<TaskColumn> HallColumns(bool withOperation);
+// The columns of the hall's two lists: the open tasks, with the last one "操作", and the tasks the
+// user has taken, without it.
+QList<TaskColumn> HallOpenTaskColumns();
+QList<TaskColumn> HallTakenTaskColumns();
 // The columns of the taken tasks (the handler's screen) and of the published tasks.
 QList<TaskColumn> HandledTaskColumns();
 QList<TaskColumn> PublishedTaskColumns();

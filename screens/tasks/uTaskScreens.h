@@ -1,6 +1,7 @@
 #pragma once
-// What the task screens (the hall, the taken and the published tasks) share: the trimming of typed
-// text, the row icons, the lifecycle command with its outcome messages, and copying a task id.
+// What the task screens (the hall, the taken and the published tasks) share: the row icons, the
+// lifecycle command with its outcome messages, and copying a task id (and TrimControls, which their
+// input checks use).
 #include "model/uAccountInput.h"
 #include "model/uCommonVarConst.h"
 #include "widgets/MenuHelpers.h"
@@ -9,10 +10,6 @@
 #include <QIcon>
 #include <QString>
 #include <functional>
-
-// Typed text as the input checks take it: without leading and trailing characters of code 32 or
-// below (blanks, tabs, line breaks).
-inline QString TrimText(const QString& text) { return TrimControls(text); }
 
 // The two small row pictures of the task lists: 0 a document (column "ID"), 1 a shield.
 QIcon TaskRowIcon(int index);

@@ -31,7 +31,7 @@ QLabel* namedLabel(const char* name, const QString& text, QWidget* parent) {
 } // namespace
 
 TfrmPublishTask::TfrmPublishTask(const Services& services, QWidget* parent)
-    : QDialog(parent), FServices(services), m_requests(new RequestQueue(services, this)) {
+    : QDialog(parent), m_services(services), m_requests(new RequestQueue(services, this)) {
     setObjectName(QStringLiteral("frmPublishTask"));
     setWindowTitle(QStringLiteral("发布任务"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -154,7 +154,7 @@ void TfrmPublishTask::showEvent(QShowEvent* event) {
     edt_taskmoney->clear();
     edt_goodskeyword->clear();
     edt_replymsg->clear();
-    edt_shopkeeperusername->setText(FServices.session.currentUser.Fshopkeeperusername);
+    edt_shopkeeperusername->setText(m_services.session.currentUser.Fshopkeeperusername);
     edt_taskmoney->setFocus();
 }
 
@@ -166,30 +166,30 @@ int TfrmPublishTask::selectedWait() const {
 }
 
 void TfrmPublishTask::btn_PublishTaskClick() {
-    RunGuarded(FServices, this, [this] {
-        if (!AskConfirm(FServices.prompter, this, QStringLiteral("确定要发布此任务吗?"))) return;
-        const QString price = TrimText(edt_taskmoney->text());
-        const QString shopkeeper = TrimText(edt_shopkeeperusername->text());
-        const QString keyword = TrimText(edt_goodskeyword->text());
-        const QString replymsg = TrimText(edt_replymsg->text());
-        const QString requirement = TrimText(mmo_detailrequirement->toPlainText());
+    RunGuarded(m_services, this, [this] {
+        if (!AskConfirm(m_services.prompter, this, QStringLiteral("确定要发布此任务吗?"))) return;
+        const QString price = TrimControls(edt_taskmoney->text());
+        const QString shopkeeper = TrimControls(edt_shopkeeperusername->text());
+        const QString keyword = TrimControls(edt_goodskeyword->text());
+        const QString replymsg = TrimControls(edt_replymsg->text());
+        const QString requirement = TrimControls(mmo_detailrequirement->toPlainText());
 
         if (price.isEmpty()) {
-            ShowHint(FServices.prompter, this, QStringLiteral("请输入任务价格！"));
+            ShowHint(m_services.prompter, this, QStringLiteral("请输入任务价格！"));
             return;
         }
         // The price is sent as typed; in whole fen it must come to at least one.
         const std::optional<Money> value = TextToMoney(price);
         if (!value || *value <= Money()) {
-            ShowHint(FServices.prompter, this, QStringLiteral("请输入准确的任务价格！"));
+            ShowHint(m_services.prompter, this, QStringLiteral("请输入准确的任务价格！"));
             return;
         }
         if (keyword.isEmpty()) {
-            ShowHint(FServices.prompter, this, QStringLiteral("请输入搜索关键词！"));
+            ShowHint(m_services.prompter, this, QStringLiteral("请输入搜索关键词！"));
             return;
         }
 
-        const TUserInfo& user = FServices.session.currentUser;
+        const TUserInfo& user = m_services.session.currentUser;
         // A network hiccup keeps the dialog and everything typed in it: the task can be sent again.
         m_requests->send(
             {cmPublishTask,
@@ -197,10 +197,10 @@ void TfrmPublishTask::btn_PublishTaskClick() {
              QStringLiteral("任务发布失败，请稍后再试！"),
              [this](const RemoteReply& reply) {
                  if (reply.done()) {
-                     ShowHint(FServices.prompter, this, QStringLiteral("恭喜，任务发布成功！"));
+                     ShowHint(m_services.prompter, this, QStringLiteral("恭喜，任务发布成功！"));
                      accept();
                  } else {
-                     ShowHint(FServices.prompter, this,
+                     ShowHint(m_services.prompter, this,
                               QStringLiteral("任务发布失败！原因： ") + IsolateText(RequireReturnMsg(reply.msg)));
                      reject();
                  }

@@ -32,7 +32,7 @@ protected:
 private:
     int selectedWait() const;
 
-    const Services& FServices;
+    const Services& m_services;
     RequestQueue* m_requests;
 
     QLineEdit* edt_taskmoney = nullptr;

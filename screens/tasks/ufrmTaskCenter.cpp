@@ -37,7 +37,7 @@ QLabel* noticeLabel(const QString& name, const QString& text, QWidget* parent) {
 
 } // namespace
 
-TfrmTaskCenter::TfrmTaskCenter(const Services& services, QWidget* parent) : QWidget(parent), FServices(services) {
+TfrmTaskCenter::TfrmTaskCenter(const Services& services, QWidget* parent) : QWidget(parent), m_services(services) {
     setObjectName(QStringLiteral("frmTaskCenter"));
     setWindowTitle(QStringLiteral("任务大厅"));
     buildHeader();
@@ -66,8 +66,8 @@ void TfrmTaskCenter::buildHeader() {
     auto* Label8 = new QLabel(QStringLiteral("任务类别："), pnl_Top);
     Label8->setObjectName(QStringLiteral("Label8"));
 
-    FCategoryGroup = new QButtonGroup(this);
-    FCategoryGroup->setExclusive(true);
+    m_categoryGroup = new QButtonGroup(this);
+    m_categoryGroup->setExclusive(true);
     auto* categories = new QHBoxLayout;
     categories->setSpacing(2);
     categories->addWidget(Label8);
@@ -89,7 +89,7 @@ void TfrmTaskCenter::buildHeader() {
         button->setAutoRaise(true);
         button->setMinimumWidth(80);
         button->setChecked(b.category == ttAll);
-        FCategoryGroup->addButton(button, b.category);
+        m_categoryGroup->addButton(button, b.category);
         // A click on the category shown fetches its first page again; a category becoming the checked
         // one by any other way (the accessible Toggle action, the keyboard) fetches it too. A click on
         // another one does both, and the queue keeps one fetch.
@@ -123,8 +123,8 @@ void TfrmTaskCenter::buildTabs() {
     pgc_Main->addTab(ts_Unhandled, TaskRowIcon(0), QStringLiteral("可接任务"));
     pgc_Main->addTab(ts_Handled, TaskRowIcon(1), QStringLiteral("已接任务"));
 
-    m_openTasks = new TaskTableModel(HallColumns(true), AccentColumn, this);
-    m_takenTasks = new TaskTableModel(HallColumns(false), AccentColumn, this);
+    m_openTasks = new TaskTableModel(HallOpenTaskColumns(), AccentColumn, this);
+    m_takenTasks = new TaskTableModel(HallTakenTaskColumns(), AccentColumn, this);
     // The open tasks' tab pages through the hall; the search sits at the left end of its navigation
     // bar. The taken tasks' tab shows what the same pages hold.
     ListFrameLayout openLayout;
@@ -144,16 +144,16 @@ void TfrmTaskCenter::buildTabs() {
             },
         .addRows =
             [this](const ReplyObject& reply) {
-                ReadTaskList(reply, trHallPage, FServices.session.taskManager,
+                ReadTaskList(reply, TaskReader::HallPage, m_services.session.taskManager,
                              [this](const TTaskInfo& task) { addTaskRow(task, TaskRowSource::Page); });
             },
         .onRefused = {},
     };
-    auto* open = new ListFrame(FServices, this, ts_Unhandled, m_openTasks, openLayout);
+    auto* open = new ListFrame(m_services, this, ts_Unhandled, m_openTasks, openLayout);
     ListFrameLayout takenLayout;
     takenLayout.listName = "lv_handledtask";
     takenLayout.spacing = -1;
-    auto* taken = new ListFrame(FServices, this, ts_Handled, m_takenTasks, takenLayout);
+    auto* taken = new ListFrame(m_services, this, ts_Handled, m_takenTasks, takenLayout);
     lv_task = open->list();
     lv_handledtask = taken->list();
     for (ListView* list : {lv_task, lv_handledtask}) {
@@ -162,11 +162,11 @@ void TfrmTaskCenter::buildTabs() {
         list->setIconSize(QSize(16, 16));
     }
     edt_TaskID = open->searchEdit();
-    FPagedList = open->paging();
-    m_requests = &FPagedList->requests();
+    m_pagedList = open->pagedList();
+    m_requests = &m_pagedList->requests();
     connect(open->searchButton(), &QPushButton::clicked, this, &TfrmTaskCenter::btn_SearchClick);
 
-    setTabOrder(FCategoryGroup->button(tt4day), pgc_Main);
+    setTabOrder(m_categoryGroup->button(tt4day), pgc_Main);
     setTabOrder(pgc_Main, lv_task);
     setTabOrder(lv_task, edt_TaskID);
 }
@@ -190,34 +190,34 @@ void TfrmTaskCenter::buildMenus() {
             [this](const QPoint& at) { PopupMenu2->popup(lv_handledtask->viewport()->mapToGlobal(at)); });
 }
 
-void TfrmTaskCenter::GetTaskListFromTaskCenter() { FPagedList->Fetch(); }
+void TfrmTaskCenter::GetTaskListFromTaskCenter() { m_pagedList->Fetch(); }
 
-void TfrmTaskCenter::OnWM_GetTaskListFromTaskCenter() { FPagedList->PostReload(); }
+void TfrmTaskCenter::OnWM_GetTaskListFromTaskCenter() { m_pagedList->PostReload(); }
 
 void TfrmTaskCenter::N_N2Click() { GetTaskListFromTaskCenter(); }
 
 void TfrmTaskCenter::categoryClick(TTaskTimeType category) {
     FTaskTimeType = category;
-    FPagedList->FCurrentPageIndex = 1;
+    m_pagedList->FCurrentPageIndex = 1;
     OnWM_GetTaskListFromTaskCenter();
 }
 
 void TfrmTaskCenter::clearLists() {
     // The store's dictionary and the lists are emptied together; the rows hold copies.
-    FServices.session.taskManager.ClearTaskCenterTaskInfo();
+    m_services.session.taskManager.ClearTaskCenterTaskInfo();
     m_openTasks->clear();
     m_takenTasks->clear();
 }
 
 void TfrmTaskCenter::addTaskRow(const TTaskInfo& task, TaskRowSource source) {
     TaskTableModel* tasks = task.Fstatus == tsWaitforHandle ? m_openTasks : m_takenTasks;
-    tasks->appendTask(task, source, FServices.clock.now());
+    tasks->appendTask(task, source, m_services.clock.now());
 }
 
 void TfrmTaskCenter::btn_SearchClick() {
-    const QString taskId = TrimText(edt_TaskID->text());
+    const QString taskId = TrimControls(edt_TaskID->text());
     if (taskId.isEmpty()) {
-        ShowHint(FServices.prompter, this, QStringLiteral("请输入要查找的任务ID!"));
+        ShowHint(m_services.prompter, this, QStringLiteral("请输入要查找的任务ID!"));
         return;
     }
     m_requests->fetch([this, taskId] { return std::optional<RemoteCommand>(search(taskId)); });
@@ -230,9 +230,9 @@ RemoteCommand TfrmTaskCenter::search(const QString& taskId) {
             if (!reply.done()) return;
             // The bar shows the search's totals; the page index stays, so paging returns to it.
             const int total = ReplyTotalNum(reply.object);
-            FPagedList->CalculatePageInfo(total);
-            FPagedList->showTotals(total, FPagedList->FTotalPageCount, FPagedList->FCurrentPageIndex);
-            ReadTaskList(reply.object, trHallSearch, FServices.session.taskManager,
+            m_pagedList->CalculatePageInfo(total);
+            m_pagedList->showTotals(total, m_pagedList->FTotalPageCount, m_pagedList->FCurrentPageIndex);
+            ReadTaskList(reply.object, TaskReader::HallSearch, m_services.session.taskManager,
                          [this](const TTaskInfo& task) { addTaskRow(task, TaskRowSource::Search); });
         }};
 }
@@ -242,11 +242,11 @@ std::optional<TTaskInfo> TfrmTaskCenter::selectedTask(const ListView* list, cons
 }
 
 void TfrmTaskCenter::N1Click() {
-    RunGuarded(FServices, this, [this] {
+    RunGuarded(m_services, this, [this] {
         // A copy: a reload that runs while the question is up replaces the rows.
         const std::optional<TTaskInfo> task = selectedTask(lv_task, m_openTasks);
         if (!task) return;
-        if (!AskConfirm(FServices.prompter, this, QStringLiteral("确定要接手此任务吗?"))) return;
+        if (!AskConfirm(m_services.prompter, this, QStringLiteral("确定要接手此任务吗?"))) return;
         const LifecycleTexts texts{
             .question = {},
             .success = QStringLiteral("恭喜，任务接手成功，请尽快完成支付操作！"),
@@ -254,14 +254,14 @@ void TfrmTaskCenter::N1Click() {
             .transportPrefix = QStringLiteral("接手任务失败，请稍后再试！"),
         };
         // Once the success box has closed, the reload is posted.
-        m_requests->send(LifecycleCommand(FServices, this, cmHandleTask,
-                                          {task->Ftaskid, FServices.session.currentUser.Fid}, texts,
+        m_requests->send(LifecycleCommand(m_services, this, cmHandleTask,
+                                          {task->Ftaskid, m_services.session.currentUser.Fid}, texts,
                                           [this] { OnWM_GetTaskListFromTaskCenter(); }));
     });
 }
 
 void TfrmTaskCenter::copyTaskId(const ListView* list, const TaskTableModel* tasks) {
-    if (const std::optional<TTaskInfo> task = selectedTask(list, tasks)) CopyTaskIdToClipboard(FServices, this, *task);
+    if (const std::optional<TTaskInfo> task = selectedTask(list, tasks)) CopyTaskIdToClipboard(m_services, this, *task);
 }
 
 void TfrmTaskCenter::N_CopyTaskIDClick() { copyTaskId(lv_task, m_openTasks); }

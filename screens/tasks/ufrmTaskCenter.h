@@ -26,7 +26,7 @@ public:
     // The selected category; ttAll at start. Only the category buttons change it.
     TTaskTimeType FTaskTimeType = ttAll;
     // The paging of lv_task (FCurrentPageIndex, FTotalPageCount, the reload).
-    PagedList& pagedList() { return *FPagedList; }
+    PagedList* pagedList() const { return m_pagedList; }
 
 public slots:
     // Loads page FCurrentPageIndex of the selected category into both lists.
@@ -53,9 +53,9 @@ private:
     std::optional<TTaskInfo> selectedTask(const ListView* list, const TaskTableModel* tasks) const;
     void copyTaskId(const ListView* list, const TaskTableModel* tasks);
 
-    const Services& FServices;
+    const Services& m_services;
     QWidget* pnl_Top = nullptr;
-    QButtonGroup* FCategoryGroup = nullptr;
+    QButtonGroup* m_categoryGroup = nullptr;
     QTabWidget* pgc_Main = nullptr;
     TaskTableModel* m_openTasks = nullptr;
     TaskTableModel* m_takenTasks = nullptr;
@@ -65,5 +65,5 @@ private:
     QMenu* PopupMenu1 = nullptr;
     QMenu* PopupMenu2 = nullptr;
     RequestQueue* m_requests = nullptr;
-    PagedList* FPagedList = nullptr;
+    PagedList* m_pagedList = nullptr;
 };

@@ -56,7 +56,7 @@ template <class TControl> TControl* named(TControl* control, const char* name) {
 } // namespace
 
 TfrmViewTaskInfo::TfrmViewTaskInfo(const Services& services, const TTaskInfo& ATaskInfo, QWidget* parent)
-    : QDialog(parent), FServices(services), FTaskInfo(ATaskInfo), FPublisherQQ(ATaskInfo.Fpublisherqq),
+    : QDialog(parent), m_services(services), FTaskInfo(ATaskInfo), FPublisherQQ(ATaskInfo.Fpublisherqq),
       FHandlerQQ(ATaskInfo.Fhandlerqq) {
     setObjectName(QStringLiteral("frmViewTaskInfo"));
     setWindowTitle(QStringLiteral("查看任务详情"));
@@ -230,6 +230,6 @@ void TfrmViewTaskInfo::FormShow() {
     pnl_Info->setVisible(true);
 }
 
-void TfrmViewTaskInfo::img_QQPublisherClick() { OpenLink(FServices, this, QQChatLink(FPublisherQQ)); }
+void TfrmViewTaskInfo::img_QQPublisherClick() { OpenLink(m_services, this, QQChatLink(FPublisherQQ)); }
 
-void TfrmViewTaskInfo::img_QQHandlerClick() { OpenLink(FServices, this, QQChatLink(FHandlerQQ)); }
+void TfrmViewTaskInfo::img_QQHandlerClick() { OpenLink(m_services, this, QQChatLink(FHandlerQQ)); }

@@ -64,7 +64,7 @@ private:
     QLabel* lbl_HandleTime;
     QPushButton* btn_Close;
 
-    const Services& FServices;
+    const Services& m_services;
     const TTaskInfo FTaskInfo;
     QString FPublisherQQ;
     QString FHandlerQQ;

@@ -85,7 +85,7 @@ private slots:
         TfrmPublishedTaskManager published(t.services);
         published.GetPublishedTaskList();
         QVERIFY(SettleRequests());
-        PTaskInfo task = testTask(t.session, tdPublished);
+        PTaskInfo task = testTask(t.session, TaskDictionary::Published);
         QVERIFY(task);
         const QString taskid = task->Ftaskid;
         QCOMPARE(task->Fstatus, tsWaitforHandle);
@@ -101,7 +101,7 @@ private slots:
         handled.GetHandledTaskList();
         QVERIFY(SettleRequests());
         QVERIFY(selectTask(&handled, taskid));
-        task = testTask(t.session, tdHandled);
+        task = testTask(t.session, TaskDictionary::Handled);
         QVERIFY(task);
         QCOMPARE(task->Fstatus, tsWaitforPay);
         t.clock.set(task->Fhandletime);
@@ -111,7 +111,8 @@ private slots:
         handled.findChild<QAction*>(QStringLiteral("N_ConfirmHasPay"))->trigger();
         QVERIFY(SettleRequests());
         QCOMPARE(prompter.lastText(), QStringLiteral("提交申请成功，请等待发单人审核并发货！"));
-        QTRY_VERIFY(testTask(t.session, tdHandled) && testTask(t.session, tdHandled)->Fstatus == tsWaitforDelivergoods);
+        QTRY_VERIFY(testTask(t.session, TaskDictionary::Handled) &&
+                    testTask(t.session, TaskDictionary::Handled)->Fstatus == tsWaitforDelivergoods);
 
         // demo1 marks it shipped.
         QVERIFY(LogInAs(t.services, QStringLiteral("demo1"), Password));
@@ -124,7 +125,8 @@ private slots:
         published.findChild<QAction*>(QStringLiteral("N_Yifahuo"))->trigger();
         QVERIFY(SettleRequests());
         QCOMPARE(prompter.lastText(), QStringLiteral("恭喜，设置此任务已发货成功！"));
-        QTRY_VERIFY(testTask(t.session, tdPublished) && testTask(t.session, tdPublished)->Fstatus == tsWaitforReply);
+        QTRY_VERIFY(testTask(t.session, TaskDictionary::Published) &&
+                    testTask(t.session, TaskDictionary::Published)->Fstatus == tsWaitforReply);
 
         // The server's clock passes the two-hour review wait chosen by default.
         QString output;
@@ -135,7 +137,7 @@ private slots:
         handled.GetHandledTaskList();
         QVERIFY(SettleRequests());
         QVERIFY(selectTask(&handled, taskid));
-        task = testTask(t.session, tdHandled);
+        task = testTask(t.session, TaskDictionary::Handled);
         QCOMPARE(task->Fstatus, tsWaitforReply);
         t.clock.set(task->Fshouldshouhuoandreplytime);
         handled.PopupMenu1Popup();
@@ -144,7 +146,8 @@ private slots:
         handled.findChild<QAction*>(QStringLiteral("N_ConfirmShouhuoAndReply"))->trigger();
         QVERIFY(SettleRequests());
         QCOMPARE(prompter.lastText(), QStringLiteral("提交申请成功，请等待发单人审核并完成任务！"));
-        QTRY_VERIFY(testTask(t.session, tdHandled) && testTask(t.session, tdHandled)->Fstatus == tsWaitforConfirmReply);
+        QTRY_VERIFY(testTask(t.session, TaskDictionary::Handled) &&
+                    testTask(t.session, TaskDictionary::Handled)->Fstatus == tsWaitforConfirmReply);
 
         // demo1 completes it.
         QVERIFY(LogInAs(t.services, QStringLiteral("demo1"), Password));
@@ -157,7 +160,8 @@ private slots:
         published.findChild<QAction*>(QStringLiteral("N_ConfirmReplyAndtaskComplete"))->trigger();
         QVERIFY(SettleRequests());
         QCOMPARE(prompter.lastText(), QStringLiteral("恭喜，任务完成！"));
-        QTRY_VERIFY(testTask(t.session, tdPublished) && testTask(t.session, tdPublished)->Fstatus == tsTaskComplete);
+        QTRY_VERIFY(testTask(t.session, TaskDictionary::Published) &&
+                    testTask(t.session, TaskDictionary::Published)->Fstatus == tsTaskComplete);
         QVERIFY(selectTask(&published, taskid));
         QAbstractItemView* list = FindList(&published, "lv_task");
         QCOMPARE(CellText(list, list->currentIndex().row(), 7), QStringLiteral("已经完成"));

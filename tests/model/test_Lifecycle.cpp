@@ -7,7 +7,7 @@
 
 Q_DECLARE_METATYPE(StatusTextVariant)
 Q_DECLARE_METATYPE(TaskRole)
-Q_DECLARE_METATYPE(TTaskActions)
+Q_DECLARE_METATYPE(TaskActions)
 
 namespace {
 
@@ -99,29 +99,37 @@ void TestLifecycle::statusText_data() {
     QTest::addColumn<QString>("expected");
 
     const QString expiredLong = QStringLiteral("支付时间过期，请联系发单人延长支付时间或取消该订单");
-    QTest::newRow("1, fetched 10:00:00") << 1 << "2016-03-01 10:00:00" << svListPage
+    QTest::newRow("1, fetched 10:00:00") << 1 << "2016-03-01 10:00:00" << StatusTextVariant::ListPage
                                          << "等待支付[剩余支付时间0天 00时 15分 00秒]";
     QTest::newRow("1, taken search, 1 s left")
-        << 1 << "2016-03-01 10:14:59" << svHandledSearch << "等待支付[剩余支付时间0天 00时 00分 01秒]";
-    QTest::newRow("1, 0.4 s left") << 1 << "2016-03-01 10:14:59.600" << svListPage
+        << 1 << "2016-03-01 10:14:59" << StatusTextVariant::HandledSearch << "等待支付[剩余支付时间0天 00时 00分 01秒]";
+    QTest::newRow("1, 0.4 s left") << 1 << "2016-03-01 10:14:59.600" << StatusTextVariant::ListPage
                                    << "等待支付[剩余支付时间0天 00时 00分 00秒]";
-    QTest::newRow("1, at the deadline") << 1 << PayDeadline << svListPage << "支付超时";
-    QTest::newRow("1, at the deadline, taken search") << 1 << PayDeadline << svHandledSearch << expiredLong;
-    QTest::newRow("1, after, taken search") << 1 << "2016-03-01 10:16:00" << svHandledSearch << expiredLong;
-    QTest::newRow("1, published search") << 1 << "2016-03-01 10:00:00" << svPublishedSearch << "等待支付";
-    QTest::newRow("1, after, published search") << 1 << "2016-03-01 10:16:00" << svPublishedSearch << "等待支付";
+    QTest::newRow("1, at the deadline") << 1 << PayDeadline << StatusTextVariant::ListPage << "支付超时";
+    QTest::newRow("1, at the deadline, taken search")
+        << 1 << PayDeadline << StatusTextVariant::HandledSearch << expiredLong;
+    QTest::newRow("1, after, taken search")
+        << 1 << "2016-03-01 10:16:00" << StatusTextVariant::HandledSearch << expiredLong;
+    QTest::newRow("1, published search") << 1 << "2016-03-01 10:00:00" << StatusTextVariant::PublishedSearch
+                                         << "等待支付";
+    QTest::newRow("1, after, published search")
+        << 1 << "2016-03-01 10:16:00" << StatusTextVariant::PublishedSearch << "等待支付";
     QTest::newRow("3, before the review time")
-        << 3 << "2016-03-02 10:59:59" << svListPage << "等待好评[好评剩余等待时间1天 01时 00分 01秒]";
-    QTest::newRow("3, before, taken search")
-        << 3 << "2016-03-03 11:59:00" << svHandledSearch << "等待好评[好评剩余等待时间0天 00时 01分 00秒]";
-    QTest::newRow("3, at the review time") << 3 << ReviewTime << svListPage << "等待好评";
-    QTest::newRow("3, before, published search") << 3 << "2016-03-02 10:00:00" << svPublishedSearch << "等待好评";
-    QTest::newRow("0") << 0 << "2016-03-01 10:00:00" << svListPage << "等待接手";
-    QTest::newRow("2, before the pay deadline") << 2 << "2016-03-01 10:00:00" << svHandledSearch << "等待发货";
-    QTest::newRow("4, before the review time") << 4 << "2016-03-02 10:00:00" << svListPage << "等待完成";
-    QTest::newRow("5") << 5 << "2016-03-05 10:00:00" << svListPage << "已经完成";
-    QTest::newRow("unknown 6") << 6 << "2016-03-01 10:00:00" << svListPage << "未知状态(6)";
-    QTest::newRow("unknown 200, search") << 200 << "2016-03-01 10:00:00" << svHandledSearch << "未知状态(200)";
+        << 3 << "2016-03-02 10:59:59" << StatusTextVariant::ListPage << "等待好评[好评剩余等待时间1天 01时 00分 01秒]";
+    QTest::newRow("3, before, taken search") << 3 << "2016-03-03 11:59:00" << StatusTextVariant::HandledSearch
+                                             << "等待好评[好评剩余等待时间0天 00时 01分 00秒]";
+    QTest::newRow("3, at the review time") << 3 << ReviewTime << StatusTextVariant::ListPage << "等待好评";
+    QTest::newRow("3, before, published search")
+        << 3 << "2016-03-02 10:00:00" << StatusTextVariant::PublishedSearch << "等待好评";
+    QTest::newRow("0") << 0 << "2016-03-01 10:00:00" << StatusTextVariant::ListPage << "等待接手";
+    QTest::newRow("2, before the pay deadline")
+        << 2 << "2016-03-01 10:00:00" << StatusTextVariant::HandledSearch << "等待发货";
+    QTest::newRow("4, before the review time")
+        << 4 << "2016-03-02 10:00:00" << StatusTextVariant::ListPage << "等待完成";
+    QTest::newRow("5") << 5 << "2016-03-05 10:00:00" << StatusTextVariant::ListPage << "已经完成";
+    QTest::newRow("unknown 6") << 6 << "2016-03-01 10:00:00" << StatusTextVariant::ListPage << "未知状态(6)";
+    QTest::newRow("unknown 200, search") << 200 << "2016-03-01 10:00:00" << StatusTextVariant::HandledSearch
+                                         << "未知状态(200)";
 }
 
 void TestLifecycle::statusText() {
@@ -136,49 +144,58 @@ void TestLifecycle::actions_data() {
     QTest::addColumn<TaskRole>("role");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("now");
-    QTest::addColumn<TTaskActions>("expected");
+    QTest::addColumn<TaskActions>("expected");
 
-    const TTaskActions none;
+    const TaskActions none;
     const char* const beforePay = "2016-03-01 10:14:59";
     const char* const afterPay = "2016-03-01 10:16:00";
     const char* const beforeReview = "2016-03-03 11:59:59";
     const char* const afterReview = "2016-03-04 00:00:00";
 
     // Handler, taken tasks screen.
-    QTest::newRow("handler 0") << rlHandler << 0 << beforePay << none;
-    QTest::newRow("handler 1 before") << rlHandler << 1 << beforePay << TTaskActions(taConfirmHasPay);
-    QTest::newRow("handler 1 at") << rlHandler << 1 << PayDeadline << TTaskActions(taHandlerNoPayOnTime);
-    QTest::newRow("handler 1 after") << rlHandler << 1 << afterPay << TTaskActions(taHandlerNoPayOnTime);
-    QTest::newRow("handler 2 before") << rlHandler << 2 << beforePay << TTaskActions(taBackTask);
-    QTest::newRow("handler 2 at") << rlHandler << 2 << PayDeadline << none;
-    QTest::newRow("handler 3 before") << rlHandler << 3 << beforeReview << none;
-    QTest::newRow("handler 3 at") << rlHandler << 3 << ReviewTime << TTaskActions(taConfirmShouhuoAndReply);
-    QTest::newRow("handler 3 after") << rlHandler << 3 << afterReview << TTaskActions(taConfirmShouhuoAndReply);
-    QTest::newRow("handler 4 before") << rlHandler << 4 << beforeReview << TTaskActions(taBackTask);
-    QTest::newRow("handler 4 at") << rlHandler << 4 << ReviewTime << none;
-    QTest::newRow("handler 5") << rlHandler << 5 << beforePay << none;
-    QTest::newRow("handler unknown 7") << rlHandler << 7 << beforePay << none;
+    QTest::newRow("handler 0") << TaskRole::Handler << 0 << beforePay << none;
+    QTest::newRow("handler 1 before") << TaskRole::Handler << 1 << beforePay << TaskActions(TaskAction::ConfirmHasPay);
+    QTest::newRow("handler 1 at") << TaskRole::Handler << 1 << PayDeadline
+                                  << TaskActions(TaskAction::HandlerNoPayOnTime);
+    QTest::newRow("handler 1 after") << TaskRole::Handler << 1 << afterPay
+                                     << TaskActions(TaskAction::HandlerNoPayOnTime);
+    QTest::newRow("handler 2 before") << TaskRole::Handler << 2 << beforePay << TaskActions(TaskAction::BackTask);
+    QTest::newRow("handler 2 at") << TaskRole::Handler << 2 << PayDeadline << none;
+    QTest::newRow("handler 3 before") << TaskRole::Handler << 3 << beforeReview << none;
+    QTest::newRow("handler 3 at") << TaskRole::Handler << 3 << ReviewTime
+                                  << TaskActions(TaskAction::ConfirmShouhuoAndReply);
+    QTest::newRow("handler 3 after") << TaskRole::Handler << 3 << afterReview
+                                     << TaskActions(TaskAction::ConfirmShouhuoAndReply);
+    QTest::newRow("handler 4 before") << TaskRole::Handler << 4 << beforeReview << TaskActions(TaskAction::BackTask);
+    QTest::newRow("handler 4 at") << TaskRole::Handler << 4 << ReviewTime << none;
+    QTest::newRow("handler 5") << TaskRole::Handler << 5 << beforePay << none;
+    QTest::newRow("handler unknown 7") << TaskRole::Handler << 7 << beforePay << none;
 
     // Publisher, published tasks screen.
-    QTest::newRow("publisher 0") << rlPublisher << 0 << afterReview << TTaskActions(taDeleteTask);
-    QTest::newRow("publisher 1 before") << rlPublisher << 1 << beforePay << none;
-    QTest::newRow("publisher 1 at") << rlPublisher << 1 << PayDeadline << TTaskActions(taPublisherNoPayOnTime);
-    QTest::newRow("publisher 1 after") << rlPublisher << 1 << afterPay << TTaskActions(taPublisherNoPayOnTime);
-    QTest::newRow("publisher 2 before") << rlPublisher << 2 << beforePay << TTaskActions(taSetDelivered);
-    QTest::newRow("publisher 2 after") << rlPublisher << 2 << afterPay << TTaskActions(taSetDelivered);
-    QTest::newRow("publisher 3 before") << rlPublisher << 3 << beforeReview << none;
-    QTest::newRow("publisher 3 after") << rlPublisher << 3 << afterReview << none;
-    QTest::newRow("publisher 4 before") << rlPublisher << 4 << beforeReview << TTaskActions(taConfirmReplyAndComplete);
-    QTest::newRow("publisher 4 after") << rlPublisher << 4 << afterReview << TTaskActions(taConfirmReplyAndComplete);
-    QTest::newRow("publisher 5") << rlPublisher << 5 << afterReview << none;
-    QTest::newRow("publisher unknown 255") << rlPublisher << 255 << afterReview << none;
+    QTest::newRow("publisher 0") << TaskRole::Publisher << 0 << afterReview << TaskActions(TaskAction::DeleteTask);
+    QTest::newRow("publisher 1 before") << TaskRole::Publisher << 1 << beforePay << none;
+    QTest::newRow("publisher 1 at") << TaskRole::Publisher << 1 << PayDeadline
+                                    << TaskActions(TaskAction::PublisherNoPayOnTime);
+    QTest::newRow("publisher 1 after") << TaskRole::Publisher << 1 << afterPay
+                                       << TaskActions(TaskAction::PublisherNoPayOnTime);
+    QTest::newRow("publisher 2 before") << TaskRole::Publisher << 2 << beforePay
+                                        << TaskActions(TaskAction::SetDelivered);
+    QTest::newRow("publisher 2 after") << TaskRole::Publisher << 2 << afterPay << TaskActions(TaskAction::SetDelivered);
+    QTest::newRow("publisher 3 before") << TaskRole::Publisher << 3 << beforeReview << none;
+    QTest::newRow("publisher 3 after") << TaskRole::Publisher << 3 << afterReview << none;
+    QTest::newRow("publisher 4 before") << TaskRole::Publisher << 4 << beforeReview
+                                        << TaskActions(TaskAction::ConfirmReplyAndComplete);
+    QTest::newRow("publisher 4 after") << TaskRole::Publisher << 4 << afterReview
+                                       << TaskActions(TaskAction::ConfirmReplyAndComplete);
+    QTest::newRow("publisher 5") << TaskRole::Publisher << 5 << afterReview << none;
+    QTest::newRow("publisher unknown 255") << TaskRole::Publisher << 255 << afterReview << none;
 }
 
 void TestLifecycle::actions() {
     QFETCH(TaskRole, role);
     QFETCH(int, status);
     QFETCH(QString, now);
-    QFETCH(TTaskActions, expected);
+    QFETCH(TaskActions, expected);
     QCOMPARE(GetTaskActions(role, task(status), at(now.toLatin1().constData())), expected);
 }
 

@@ -108,16 +108,24 @@ void TestTaskStore::readerGroups_data() {
     QTest::addColumn<bool>("d");
     QTest::addColumn<bool>("handlerqq");
 
-    QTest::newRow("hall page, open") << trHallPage << 0 << tdTaskCenter << false << true << true << true;
-    QTest::newRow("hall page, taken") << trHallPage << 3 << tdTaskCenter << false << true << true << true;
-    QTest::newRow("hall search, open") << trHallSearch << 0 << tdTaskCenter << false << false << false << false;
-    QTest::newRow("hall search, taken") << trHallSearch << 1 << tdTaskCenter << true << false << true << false;
-    QTest::newRow("taken page") << trHandledPage << 0 << tdHandled << true << true << true << true;
-    QTest::newRow("taken search") << trHandledSearch << 2 << tdHandled << true << true << false << false;
-    QTest::newRow("published page") << trPublishedPage << 0 << tdPublished << true << true << true << true;
+    QTest::newRow("hall page, open") << TaskReader::HallPage << 0 << TaskDictionary::TaskCenter << false << true << true
+                                     << true;
+    QTest::newRow("hall page, taken") << TaskReader::HallPage << 3 << TaskDictionary::TaskCenter << false << true
+                                      << true << true;
+    QTest::newRow("hall search, open") << TaskReader::HallSearch << 0 << TaskDictionary::TaskCenter << false << false
+                                       << false << false;
+    QTest::newRow("hall search, taken") << TaskReader::HallSearch << 1 << TaskDictionary::TaskCenter << true << false
+                                        << true << false;
+    QTest::newRow("taken page") << TaskReader::HandledPage << 0 << TaskDictionary::Handled << true << true << true
+                                << true;
+    QTest::newRow("taken search") << TaskReader::HandledSearch << 2 << TaskDictionary::Handled << true << true << false
+                                  << false;
+    QTest::newRow("published page") << TaskReader::PublishedPage << 0 << TaskDictionary::Published << true << true
+                                    << true << true;
     QTest::newRow("published search, open")
-        << trPublishedSearch << 0 << tdPublished << false << false << false << false;
-    QTest::newRow("published search, taken") << trPublishedSearch << 4 << tdPublished << true << false << true << true;
+        << TaskReader::PublishedSearch << 0 << TaskDictionary::Published << false << false << false << false;
+    QTest::newRow("published search, taken")
+        << TaskReader::PublishedSearch << 4 << TaskDictionary::Published << true << false << true << true;
 }
 
 void TestTaskStore::readerGroups() {
@@ -163,7 +171,7 @@ void TestTaskStore::readerGroups() {
 
 void TestTaskStore::groupAValues() {
     TTaskInfo task;
-    ReadTaskInfo(fullTask("2016030100001", 5), trPublishedPage, task);
+    ReadTaskInfo(fullTask("2016030100001", 5), TaskReader::PublishedPage, task);
     QCOMPARE(task.Fid, 17);
     QCOMPARE(task.Fpublishtime, QDateTime(QDate(2016, 3, 1), QTime(9, 43, 27)));
     QCOMPARE(task.Fpublishuserid, 1024);
@@ -214,7 +222,7 @@ void TestTaskStore::failureStopsReading() {
         object[key.toStdString()] = ReplyObject::parse(json.toStdString());
 
     TTaskInfo task;
-    QVERIFY_THROWS_EXCEPTION(EReadError, ReadTaskInfo(object, trHandledPage, task));
+    QVERIFY_THROWS_EXCEPTION(EReadError, ReadTaskInfo(object, TaskReader::HandledPage, task));
     QCOMPARE(task.Ftaskid, taskid ? QStringLiteral("T1") : QString());
     QCOMPARE(task.Fmarks, marks ? QStringLiteral("null") : QString());
     QCOMPARE(task.Fhandlertaobaoxiaohao, handlertaobaoxiaohao ? QStringLiteral("接单小号") : QString());
@@ -224,10 +232,10 @@ void TestTaskStore::failureStopsReading() {
     TTaskManagerClass store;
     std::vector<const TTaskInfo*> added;
     const ReplyObject body = ReplyObject::array({fullTask("T0", 1), object, fullTask("T2", 1)});
-    QVERIFY_THROWS_EXCEPTION(EReadError, ReadTaskList(listReply(body), trHandledPage, store,
+    QVERIFY_THROWS_EXCEPTION(EReadError, ReadTaskList(listReply(body), TaskReader::HandledPage, store,
                                                       [&](const TTaskInfo& stored) { added.push_back(&stored); }));
     QCOMPARE(ids(added), QStringList{QStringLiteral("T0")});
-    QCOMPARE(store.Dictionary(tdHandled).size(), std::size_t(1));
+    QCOMPARE(store.Dictionary(TaskDictionary::Handled).size(), std::size_t(1));
 }
 
 void TestTaskStore::listReplyWalk() {
@@ -238,18 +246,19 @@ void TestTaskStore::listReplyWalk() {
     // Elements that are not objects are skipped; the order is the reply's.
     const ReplyObject body = ReplyObject::array(
         {42, fullTask("B", 0), "text", ReplyObject::array({1, 2}), nullptr, fullTask("A", 0), fullTask("C", 0)});
-    ReadTaskList(listReply(body), trHallPage, store, collect);
+    ReadTaskList(listReply(body), TaskReader::HallPage, store, collect);
     QCOMPARE(ids(added), (QStringList{"B", "A", "C"}));
-    QCOMPARE(store.Dictionary(tdTaskCenter).size(), std::size_t(3));
+    QCOMPARE(store.Dictionary(TaskDictionary::TaskCenter).size(), std::size_t(3));
 
     // An empty page leaves the dictionary empty; a "msgbody" that is not an array is a failure.
     store.ClearTaskCenterTaskInfo();
     added.clear();
-    ReadTaskList(listReply(ReplyObject::array()), trHallPage, store, collect);
+    ReadTaskList(listReply(ReplyObject::array()), TaskReader::HallPage, store, collect);
     QVERIFY(added.empty());
-    QVERIFY(store.Dictionary(tdTaskCenter).empty());
-    QVERIFY_THROWS_EXCEPTION(EReadError, ReadTaskList(listReply(fullTask("X", 0)), trHallPage, store, collect));
-    QVERIFY(store.Dictionary(tdTaskCenter).empty());
+    QVERIFY(store.Dictionary(TaskDictionary::TaskCenter).empty());
+    QVERIFY_THROWS_EXCEPTION(EReadError,
+                             ReadTaskList(listReply(fullTask("X", 0)), TaskReader::HallPage, store, collect));
+    QVERIFY(store.Dictionary(TaskDictionary::TaskCenter).empty());
     QCOMPARE(ReplyTotalNum(listReply(ReplyObject::array())), 99);
 }
 
@@ -260,14 +269,15 @@ void TestTaskStore::duplicateTaskIdStopsTheList() {
     duplicate["id"] = 99;
     const ReplyObject body = ReplyObject::array({fullTask("T1", 1), fullTask("t1", 1), duplicate, fullTask("T3", 1)});
     try {
-        ReadTaskList(listReply(body), trPublishedPage, store, [&](const TTaskInfo& task) { added.push_back(&task); });
+        ReadTaskList(listReply(body), TaskReader::PublishedPage, store,
+                     [&](const TTaskInfo& task) { added.push_back(&task); });
         QFAIL("a duplicate task id was accepted");
     } catch (const EReadError& error) {
         QCOMPARE(error.message(), QStringLiteral("Duplicates not allowed"));
     }
     // Keys compare case-sensitively; the first record of the duplicate id stays as it was.
     QCOMPARE(ids(added), (QStringList{"T1", "t1"}));
-    const auto& published = store.Dictionary(tdPublished);
+    const auto& published = store.Dictionary(TaskDictionary::Published);
     QCOMPARE(published.size(), std::size_t(2));
     QCOMPARE(published.at(QStringLiteral("T1"))->Fid, 17);
     QCOMPARE(published.at(QStringLiteral("T1"))->Fstatus, tsWaitforPay);
@@ -276,25 +286,26 @@ void TestTaskStore::duplicateTaskIdStopsTheList() {
 
 void TestTaskStore::dictionariesAreIndependent() {
     TTaskManagerClass store;
-    ReadTaskList(listReply(ReplyObject::array({fullTask("A", 0), fullTask("B", 1)})), trHallPage, store);
-    ReadTaskList(listReply(ReplyObject::array({fullTask("A", 1)})), trHandledPage, store);
-    ReadTaskList(listReply(ReplyObject::array({fullTask("P", 0)})), trPublishedSearch, store);
+    ReadTaskList(listReply(ReplyObject::array({fullTask("A", 0), fullTask("B", 1)})), TaskReader::HallPage, store);
+    ReadTaskList(listReply(ReplyObject::array({fullTask("A", 1)})), TaskReader::HandledPage, store);
+    ReadTaskList(listReply(ReplyObject::array({fullTask("P", 0)})), TaskReader::PublishedSearch, store);
     // The same task in two dictionaries is two records.
-    QVERIFY(store.Dictionary(tdTaskCenter).at("A").get() != store.Dictionary(tdHandled).at("A").get());
+    QVERIFY(store.Dictionary(TaskDictionary::TaskCenter).at("A").get() !=
+            store.Dictionary(TaskDictionary::Handled).at("A").get());
 
     // A second hall fetch (clear, then read) keeps only its own records and touches no other screen's.
     store.ClearTaskCenterTaskInfo();
-    ReadTaskList(listReply(ReplyObject::array({fullTask("C", 0)})), trHallSearch, store);
-    QCOMPARE(store.Dictionary(tdTaskCenter).size(), std::size_t(1));
-    QVERIFY(store.Dictionary(tdTaskCenter).count("C"));
-    QCOMPARE(store.Dictionary(tdHandled).size(), std::size_t(1));
-    QCOMPARE(store.Dictionary(tdPublished).size(), std::size_t(1));
+    ReadTaskList(listReply(ReplyObject::array({fullTask("C", 0)})), TaskReader::HallSearch, store);
+    QCOMPARE(store.Dictionary(TaskDictionary::TaskCenter).size(), std::size_t(1));
+    QVERIFY(store.Dictionary(TaskDictionary::TaskCenter).count("C"));
+    QCOMPARE(store.Dictionary(TaskDictionary::Handled).size(), std::size_t(1));
+    QCOMPARE(store.Dictionary(TaskDictionary::Published).size(), std::size_t(1));
 
     store.ClearHandledTaskInfo();
     store.ClearPublishedTaskInfo();
-    QVERIFY(store.Dictionary(tdHandled).empty());
-    QVERIFY(store.Dictionary(tdPublished).empty());
-    QCOMPARE(store.Dictionary(tdTaskCenter).size(), std::size_t(1));
+    QVERIFY(store.Dictionary(TaskDictionary::Handled).empty());
+    QVERIFY(store.Dictionary(TaskDictionary::Published).empty());
+    QCOMPARE(store.Dictionary(TaskDictionary::TaskCenter).size(), std::size_t(1));
 
     // The named operations work the same way.
     store.ClearHandledTaskInfo();
@@ -304,22 +315,22 @@ void TestTaskStore::dictionariesAreIndependent() {
         return task;
     };
     const PTaskInfo added = store.AddHandledTaskInfo(record());
-    QCOMPARE(store.Dictionary(tdHandled).at("Z").get(), added);
+    QCOMPARE(store.Dictionary(TaskDictionary::Handled).at("Z").get(), added);
     QVERIFY_THROWS_EXCEPTION(EReadError, store.AddHandledTaskInfo(record()));
     store.ClearHandledTaskInfo();
-    QVERIFY(store.Dictionary(tdHandled).empty());
+    QVERIFY(store.Dictionary(TaskDictionary::Handled).empty());
 }
 
 void TestTaskStore::statusOutsideKnownStates() {
     // A status the client does not know is kept as sent; one that does not fit the byte is a failure.
     TTaskInfo task;
-    ReadTaskInfo(fullTask("U", 9), trHallSearch, task);
+    ReadTaskInfo(fullTask("U", 9), TaskReader::HallSearch, task);
     QCOMPARE(int(task.Fstatus), 9);
     QVERIFY(task.Fhandletime.isValid()); // not tsWaitforHandle: the progress times are read
     QCOMPARE(TaskStatusName(task.Fstatus), QStringLiteral("未知状态(9)"));
     for (const int status : {256, 257, -1}) {
         TTaskInfo outside;
-        QVERIFY_THROWS_EXCEPTION(EReadError, ReadTaskInfo(fullTask("U", status), trHallPage, outside));
+        QVERIFY_THROWS_EXCEPTION(EReadError, ReadTaskInfo(fullTask("U", status), TaskReader::HallPage, outside));
         QCOMPARE(outside.Fstatus, tsWaitforHandle);
     }
 }

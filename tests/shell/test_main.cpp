@@ -14,7 +14,9 @@
 #include "shell/ufrmNotice.h"
 #include "tests/shell/ShellFixtures.h"
 #include "widgets/ClickLabel.h"
+#include "widgets/udmResource.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -403,6 +405,87 @@ private slots:
         }
         SingleInstance next(f.instance.path());
         QVERIFY(next.acquire());
+    }
+
+    // The tool image list is one: every picture a window takes from it is the list's own entry. The
+    // menus of the two task screens show the pictures at the product's indices for their items, the
+    // tray menu's actions and the main window's support action theirs, the dashboard's buttons theirs,
+    // each the list's own icon; items without a picture show none. The list's entries are drawn and
+    // distinct.
+    void everyToolPictureIsTheListsEntry() {
+        ScriptedServer server;
+        MainFixture f(server.settings());
+        const auto picture = [](const QIcon& icon) { return icon.isNull() ? QImage() : icon.pixmap(32, 32).toImage(); };
+        QWidget* handled = f.windows->frmHandledTaskManager.get();
+        QWidget* published = f.windows->frmPublishedTaskManager.get();
+        QWidget* welcome = f.windows->frmWelcome.get();
+        QWidget* main = &f.main();
+        const struct {
+            QWidget* owner;
+            const char* name;
+            std::optional<ToolImage> image;
+            int index; // the product's index of the picture; -1: none
+        } items[] = {
+            {handled, "N_N3", {}, -1},
+            {handled, "N_AddPayTime", {}, -1},
+            {handled, "N1", {}, -1},
+            {handled, "N_ConfirmHasPay", ToolImage::Confirm, 11},
+            {handled, "N_ConfirmShouhuoAndReply", ToolImage::QQ, 7},
+            {handled, "N_Back", ToolImage::Back, 16},
+            {handled, "N_ConnectPublisher", ToolImage::QQ, 7},
+            {handled, "N_CopyTaskID", ToolImage::CopyTaskId, 1},
+            {handled, "N_ViewTaskInfo", {}, -1},
+            {published, "N_Refresh", {}, -1},
+            {published, "N_AddfukuanTime", ToolImage::ExtendTime, 4},
+            {published, "N_CancelTaskNoPayOnTime", ToolImage::Delete, 2},
+            {published, "N_Yifahuo", ToolImage::Confirm, 11},
+            {published, "N_ConfirmReplyAndtaskComplete", ToolImage::Complete, 10},
+            {published, "N_DeleteTask", ToolImage::Delete, 2},
+            {published, "N_ConnectHandler", ToolImage::ContactHandler, 3},
+            {published, "N_CopyTaskID", ToolImage::CopyTaskId, 1},
+            {published, "N_ViewTaskInfo", {}, -1},
+            {main, "act_showmainform", ToolImage::ShowMainForm, 18},
+            {main, "act_HomePage", ToolImage::HomePage, 5},
+            {main, "act_exitapp", ToolImage::ExitApp, 17},
+            {main, "act_OnlineQQ", ToolImage::QQ, 7},
+            {main, "act_About", {}, -1},
+            {main, "act_Notice", {}, -1},
+            {welcome, "btn_refresh", ToolImage::Refresh, 8},
+            {welcome, "btn_ShowRechargeForm", ToolImage::Recharge, 6},
+            {welcome, "btn_ConnectQQ", ToolImage::QQ, 7},
+            {welcome, "btn_publisher", ToolImage::GuidePublisher, 9},
+            {welcome, "btn_Handler", ToolImage::GuideHandler, 12},
+        };
+        QStringList wrong;
+        for (const auto& item : items) {
+            const QString name = QString::fromLatin1(item.name);
+            QIcon shown;
+            if (auto* action = item.owner->findChild<QAction*>(name))
+                shown = action->icon();
+            else if (auto* button = item.owner->findChild<QAbstractButton*>(name))
+                shown = button->icon();
+            else
+                QFAIL(item.name);
+            if (item.image && int(*item.image) != item.index)
+                wrong.append(QStringLiteral("%1: the list's entry is at %2, not %3")
+                                 .arg(name)
+                                 .arg(int(*item.image))
+                                 .arg(item.index));
+            // The very icon of the list, not a look-alike.
+            if (item.image ? shown.cacheKey() != ToolIcon(*item.image).cacheKey() : !shown.isNull())
+                wrong.append(QStringLiteral("%1 does not show entry %2").arg(name).arg(item.index));
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+
+        // Every entry is a picture of its own, and the same icon each time it is asked for.
+        QList<QImage> pictures;
+        for (ToolImage image : ToolImages) {
+            const QImage drawn = picture(ToolIcon(image));
+            QVERIFY2(!drawn.isNull(), qPrintable(QString::number(int(image))));
+            QVERIFY2(!pictures.contains(drawn), qPrintable(QString::number(int(image))));
+            QCOMPARE(ToolIcon(image).cacheKey(), ToolIcon(image).cacheKey());
+            pictures.append(drawn);
+        }
     }
 };
 

@@ -35,13 +35,13 @@ template <class TWindow> TWindow* topLevel() {
 class StartupWatch : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (FLoginPainted || event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
+        if (m_loginPainted || event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
         QWidget* window = static_cast<QWidget*>(watched)->window();
         if (!qobject_cast<TfrmLogin*>(window)) finish(false, "the first window painted is not the login dialog");
-        FLoginPainted = true;
+        m_loginPainted = true;
         if (topLevel<TfrmMain>() || topLevel<TfrmNotice>() || topLevel<TfrmAbout>())
             finish(false, "long-lived windows were built before the login dialog was painted");
-        FLogin = window;
+        m_login = window;
         auto* poll = new QTimer(this);
         connect(poll, &QTimer::timeout, this, [this] { check(); });
         poll->start(10);
@@ -52,14 +52,14 @@ private:
     void check() {
         TfrmMain* main = topLevel<TfrmMain>();
         if (!main || !topLevel<TfrmNotice>() || !topLevel<TfrmAbout>()) return; // not yet
-        if (!FLogin->isVisible()) finish(false, "the login dialog went away before the windows were built");
+        if (!m_login->isVisible()) finish(false, "the login dialog went away before the windows were built");
         if (main->isVisible() || topLevel<TfrmNotice>()->isVisible())
             finish(false, "a long-lived window is shown before the login");
         finish(true, "login painted first, long-lived windows built while it waits, none shown");
     }
 
-    bool FLoginPainted = false;
-    QWidget* FLogin = nullptr;
+    bool m_loginPainted = false;
+    QWidget* m_login = nullptr;
 };
 } // namespace
 

@@ -42,7 +42,7 @@ public:
         };
         auto* frame = new ListFrame(services, this, this, rows, layout);
         list = frame->list();
-        paged = frame->paging();
+        paged = frame->pagedList();
     }
 
     QToolButton* button(const char* name) const { return Child<QToolButton>(this, name); }

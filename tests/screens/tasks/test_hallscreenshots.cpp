@@ -70,7 +70,7 @@ private slots:
         TTaskInfo record;
         for (const ReplyObject* object : ReplyRecords(handled)) {
             TTaskInfo candidate;
-            ReadTaskInfo(*object, trHandledPage, candidate);
+            ReadTaskInfo(*object, TaskReader::HandledPage, candidate);
             if (candidate.Fstatus == tsWaitforReply) record = candidate;
         }
         QCOMPARE(record.Fstatus, tsWaitforReply);

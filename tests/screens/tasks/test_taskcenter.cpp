@@ -92,7 +92,7 @@ private slots:
                  QStringList({"", "T2", "发布人甲", " 20.50 元", "2016-04-30 10:00:00", "等待支付"}));
 
         // The records are filed in the hall's dictionary of the store; the rows hold copies.
-        QCOMPARE(f.t.session.taskManager.Dictionary(tdTaskCenter).size(), std::size_t(3));
+        QCOMPARE(f.t.session.taskManager.Dictionary(TaskDictionary::TaskCenter).size(), std::size_t(3));
         QCOMPARE(CellData(f.taken(), 0, 1, ListModel::IdRole).toString(), QStringLiteral("T2"));
 
         // Task id bold green, price red with the shield, the rest black; the document picture first.
@@ -115,13 +115,13 @@ private slots:
         QVERIFY(SettleRequests());
         QCOMPARE(RowCount(f.open()), 0);
         QCOMPARE(RowCount(f.taken()), 1);
-        QCOMPARE(f.t.session.taskManager.Dictionary(tdTaskCenter).size(), std::size_t(1));
+        QCOMPARE(f.t.session.taskManager.Dictionary(TaskDictionary::TaskCenter).size(), std::size_t(1));
         QVERIFY(f.t.prompter.entries.empty());
     }
 
     void categoryButtonFetchesPageOneOfItsCategory() {
         Fixture f;
-        f.hall.pagedList().FCurrentPageIndex = 4;
+        f.hall.pagedList()->FCurrentPageIndex = 4;
         f.server.enqueueJson(listReply(0, {}));
         f.button("btn_3day")->click();
         QCOMPARE(f.server.requestCount(), std::size_t(0)); // the reload is posted
@@ -180,7 +180,7 @@ private slots:
     void searchShowsTheFoundTaskWithTheMaskedBuyer() {
         Fixture f;
         f.loadMixedPage();
-        f.hall.pagedList().FCurrentPageIndex = 2;
+        f.hall.pagedList()->FCurrentPageIndex = 2;
         f.tabs()->setCurrentIndex(0);
         nlohmann::json found = task("T-77", 1, 30, "abcdef");
         found.erase("handlerqq");
@@ -200,8 +200,8 @@ private slots:
         QCOMPARE(f.tabs()->currentIndex(), 0);
         QCOMPARE(f.bar("lbl_totalnum"), QStringLiteral("总:1条"));
         QCOMPARE(f.bar("edt_currentpage"), QStringLiteral("2"));
-        QCOMPARE(f.hall.pagedList().FCurrentPageIndex, 2);
-        const PTaskInfo record = f.t.session.taskManager.Dictionary(tdTaskCenter).at("T-77").get();
+        QCOMPARE(f.hall.pagedList()->FCurrentPageIndex, 2);
+        const PTaskInfo record = f.t.session.taskManager.Dictionary(TaskDictionary::TaskCenter).at("T-77").get();
         QCOMPARE(record->Fhandlerusername, QStringLiteral("接手人乙"));
         QVERIFY(record->Fhandlerqq.isEmpty());
 
@@ -268,7 +268,7 @@ private slots:
         Fixture f;
         f.signIn();
         f.hall.FTaskTimeType = tt2day;
-        f.hall.pagedList().FCurrentPageIndex = 2;
+        f.hall.pagedList()->FCurrentPageIndex = 2;
         f.loadMixedPage();
         SelectRow(f.open(), 1);
         f.t.prompter.yesNoAnswers = {true};
@@ -386,7 +386,7 @@ private slots:
     void showingReloadsThePageLeft() {
         Fixture f;
         f.hall.FTaskTimeType = tt2Hour;
-        f.hall.pagedList().FCurrentPageIndex = 2;
+        f.hall.pagedList()->FCurrentPageIndex = 2;
         f.server.enqueueJson(listReply(25, {task("T21", 0)}));
         f.server.enqueueJson(listReply(25, {task("T21", 0)}));
         f.hall.show();
@@ -417,7 +417,7 @@ private slots:
         QFETCH(QString, replyTime);
         TestServices t;
         TTaskInfo record;
-        ReadTaskInfo(task("T5", status, 20), trHandledPage, record);
+        ReadTaskInfo(task("T5", status, 20), TaskReader::HandledPage, record);
         record.Fpublisherqq.clear(); // an empty number still opens a link, with empty placeholders
 
         TfrmViewTaskInfo dialog(t.services, record);
