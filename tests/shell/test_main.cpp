@@ -336,20 +336,20 @@ private slots:
             QVERIFY(publish);
             const auto close = qScopeGuard([publish] { publish->reject(); });
             t.prompter.yesNoAnswers = {false};
-            main.act_exitapp->trigger();
+            Child<QAction>(&main, "act_exitapp")->trigger();
             QTRY_COMPARE(int(t.prompter.entries.size()), 1);
             QCOMPARE(t.prompter.lastText(), QStringLiteral("确定要退出程序吗?"));
             QTest::qWait(50);
             QVERIFY(publish->isVisible());
             QVERIFY2(main.isVisible() && !main.isMinimized(), "the dialog is left without its window");
 
-            emit main.TrayIcon1->activated(QSystemTrayIcon::Trigger);
+            emit Child<QSystemTrayIcon>(&main, "TrayIcon1")->activated(QSystemTrayIcon::Trigger);
             QTRY_VERIFY(main.isVisible() && !main.isMinimized());
             QVERIFY(publish->isVisible());
             QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(publish));
             checked = true;
         });
-        main.btn_publishtask->click();
+        Child<QPushButton>(&main, "btn_publishtask")->click();
         QVERIFY(checked);
         QVERIFY(main.isVisible());
     }
