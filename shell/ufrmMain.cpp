@@ -345,8 +345,8 @@ void TfrmMain::FormShow() {
     FLoginRunner();
     FFirstShow = false;
     FCurrentForm = nullptr;
-    lbl_Info->setText(QStringLiteral("%1您好，欢迎您来到%2!")
-                          .arg(IsolateText(FServices.session.currentUser.Fusername), ProductName));
+    lbl_Info->setText(
+        QStringLiteral("%1您好，欢迎您来到%2!").arg(IsolateText(FServices.session.currentUser.Fusername), ProductName));
     setLoginStatus();
     tmr_Notice->start();
     if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -55,7 +55,9 @@ inline int ShowSavedLogin(const QString& settingsPath) {
     TfrmLogin login(t.services, nullptr, settingsPath);
     // Nothing saved at all shows as an empty password after the wait.
     (void)QTest::qWaitFor([&] { return !Child<QLineEdit>(&login, "edt_password")->text().isEmpty(); }, 30000);
-    std::fputs(qPrintable(Child<QLineEdit>(&login, "edt_username")->text() + u'\n' + Child<QLineEdit>(&login, "edt_password")->text()), stdout);
+    std::fputs(qPrintable(Child<QLineEdit>(&login, "edt_username")->text() + u'\n' +
+                          Child<QLineEdit>(&login, "edt_password")->text()),
+               stdout);
     return 0;
 }
 

@@ -23,8 +23,8 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAccessible>
-#include <QAction>
 #include <QAccessibleActionInterface>
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -211,7 +211,8 @@ private slots:
         TfrmLogin login(t.services, nullptr, dir.filePath(QStringLiteral("c.ini")));
         login.show();
         QCOMPARE(accessibleName(Child<ClickLabel>(&login, "lbl_userregister")), QStringLiteral("注册账户"));
-        QCOMPARE(QAccessible::queryAccessibleInterface(Child<ClickLabel>(&login, "lbl_userregister"))->role(), QAccessible::Link);
+        QCOMPARE(QAccessible::queryAccessibleInterface(Child<ClickLabel>(&login, "lbl_userregister"))->role(),
+                 QAccessible::Link);
         QVERIFY(activate(Child<ClickLabel>(&login, "lbl_userregister")));
         const auto signUp = OnNextModal<TfrmUserRegister>({});
         QTRY_VERIFY(*signUp);
@@ -404,8 +405,10 @@ private slots:
                                    QString::fromLatin1(control->metaObject()->className()) + u')');
             }
         };
-        for (QPushButton* button : {Child<QPushButton>(&main, "btn_Index"), Child<QPushButton>(&main, "btn_HandledTask"), Child<QPushButton>(&main, "btn_PublishedTask"), Child<QPushButton>(&main, "btn_TaskCenter"),
-                                    Child<QPushButton>(&main, "btn_OptLog"), Child<QPushButton>(&main, "btn_TradeLog")}) {
+        for (QPushButton* button :
+             {Child<QPushButton>(&main, "btn_Index"), Child<QPushButton>(&main, "btn_HandledTask"),
+              Child<QPushButton>(&main, "btn_PublishedTask"), Child<QPushButton>(&main, "btn_TaskCenter"),
+              Child<QPushButton>(&main, "btn_OptLog"), Child<QPushButton>(&main, "btn_TradeLog")}) {
             button->click();
             walk(&main, button->text());
         }

@@ -5,8 +5,8 @@
 // said it keeps it.
 #include "shell/ufrmLogin.h"
 #include "tests/shell/SecretStoreFixtures.h"
-#include "tests/support/WidgetProbe.h"
 #include "tests/shell/ShellFixtures.h"
+#include "tests/support/WidgetProbe.h"
 
 #include <QCheckBox>
 #include <QDBusArgument>

@@ -202,8 +202,8 @@ private slots:
         });
         main.FormShow();
         const auto* greeting = Child<QLabel>(&main, "lbl_Info");
-        shown.push_back({"main window, greeting", greeting->text(), QStringLiteral("您好，欢迎您来到Quorvane!"),
-                         greeting->font()});
+        shown.push_back(
+            {"main window, greeting", greeting->text(), QStringLiteral("您好，欢迎您来到Quorvane!"), greeting->font()});
         const auto* welcome = windows.frmWelcome->findChild<QLabel*>(QStringLiteral("lbl_UserName"));
         QVERIFY(welcome);
         shown.push_back({"welcome screen, greeting", welcome->text(), QStringLiteral("欢迎回来!"), welcome->font()});

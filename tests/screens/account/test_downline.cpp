@@ -28,6 +28,7 @@ private slots:
                                             {{"username", "carol"}, {"registertime", "2016-04-01 10:00:00"}}}));
         screen.show();
         QTRY_COMPARE(f.server.requestCount(), std::size_t(1));
+        QVERIFY(SettleRequests());
         QCOMPARE(f.lastCommand(), QStringLiteral("8"));
         QCOMPARE(f.lastData(), QStringList({"pageindex=1", "userid=7"}));
         const QAbstractItemView* list = FindList(&screen, "lv_user");

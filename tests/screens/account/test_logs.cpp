@@ -130,6 +130,7 @@ private slots:
         f.server.enqueueJson(ListReply(60, nlohmann::json::array({trade(0, 1, 0, 1)})));
         screen.show();
         QTRY_COMPARE(f.server.requestCount(), std::size_t(1));
+        QVERIFY(SettleRequests());
         f.server.enqueueJson(ListReply(60, nlohmann::json::array({trade(0, 1, 0, 1)})));
         Child<QToolButton>(&screen, "btn_Last")->click();
         QVERIFY(SettleRequests());
@@ -138,6 +139,7 @@ private slots:
         f.server.enqueueJson(ListReply(60, nlohmann::json::array({trade(0, 1, 0, 1)})));
         screen.show();
         QTRY_COMPARE(f.server.requestCount(), std::size_t(3));
+        QVERIFY(SettleRequests());
         QCOMPARE(f.lastData(), QStringList{"pageindex=3"});
         QCOMPARE(RowCount(FindList(&screen, "lv_trade")), 1);
         QVERIFY(f.t.prompter.entries.empty());

@@ -212,6 +212,7 @@ private slots:
         f.server.enqueueJson(ListReply(0, nlohmann::json::array()));
         screen.show();
         QTRY_COMPARE(f.server.requestCount(), std::size_t(1));
+        QVERIFY(SettleRequests());
         QCOMPARE(f.lastCommand(), QStringLiteral("10"));
         QCOMPARE(Child<QLabel>(&screen, "lbl_totalnum")->text(), QStringLiteral("总:0条"));
 
