@@ -27,6 +27,9 @@
 #include <QTimer>
 #include <QTranslator>
 #include <cstdlib>
+#ifdef QUORVANE_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
 // The resources live in a static library: their registration must be pulled in by name.
 static void InitResources() { Q_INIT_RESOURCE(resources); }
@@ -81,7 +84,28 @@ LongLivedWindows::~LongLivedWindows() {
     frmMain.reset();
 }
 
+// The Chinese font's bold face is a file of its own (20 MB), of which the program's few bold texts
+// (group titles, the banner, bold list cells) keep some 6.5 MB resident beside the regular face's 7.5 MB.
+// Fontconfig is told to leave that file out before Qt reads the font list: Qt then thickens the regular
+// face for bold text, which at the program's 12-13 px sizes looks the same. Any other font, and the
+// bold face of any other family, stays as the desktop has it.
+static void LeaveOutBoldChineseFace() {
+#ifdef QUORVANE_HAVE_FONTCONFIG
+    static const char rules[] = R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig><selectfont><rejectfont><glob>*/NotoSansCJK-Bold.ttc</glob></rejectfont></selectfont></fontconfig>)";
+    FcConfig* config = FcInitLoadConfig();
+    if (!config) return;
+    // On any failure the desktop's configuration stays as it is, loaded by Qt as usual.
+    if (FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rules), FcFalse) &&
+        FcConfigBuildFonts(config))
+        FcConfigSetCurrent(config); // holds its own reference
+    FcConfigDestroy(config);
+#endif
+}
+
 int RunClient(int argc, char** argv, const std::function<void(QApplication&)>& started) {
+    LeaveOutBoldChineseFace();
     SingleInstance instance;
     // The program paints in its own theme (style sheet, font): the style's own pictures, not the
     // desktop's icon theme, whose lookup through the theme folders cost more at start-up than

@@ -5,17 +5,21 @@
 #include "model/uVarConst.h"
 #include "shell/ufrmUserRegister.h"
 #include "widgets/ClickLabel.h"
+#include "widgets/DialogLayout.h"
 #include "widgets/RequestQueue.h"
 #include "widgets/udmResource.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <cstdlib>
 
 namespace {
@@ -45,41 +49,31 @@ TfrmLogin::TfrmLogin(const Services& services, QWidget* parent, const QString& s
     setWindowTitle(QStringLiteral("欢迎登陆"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(381, 276);
 
     Image1 = new ClickLabel(QStringLiteral("Image1"), this);
-    Image1->setGeometry(0, 0, 381, 70);
-    Image1->setPixmap(BannerPixmap(381));
     Image1->setToolTip(QStringLiteral("点击访问官方网站"));
     Image1->setAccessibleName(QStringLiteral("点击访问官方网站"));
     connect(Image1, &ClickLabel::clicked, this, [this] { OpenLink(m_services, this, SiteAddress()); });
 
     grp_Login = new QGroupBox(QStringLiteral("填写您的登录信息："), this);
     grp_Login->setObjectName(QStringLiteral("grp_Login"));
-    grp_Login->setGeometry(10, 78, 361, 146);
 
     Label1 = new QLabel(QStringLiteral("用户名："), grp_Login);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(40, 28, 64, 26);
     edt_username = new QLineEdit(grp_Login);
     edt_username->setObjectName(QStringLiteral("edt_username"));
-    edt_username->setGeometry(106, 28, 200, 26);
     Label1->setBuddy(edt_username);
 
     Label2 = new QLabel(QStringLiteral("密  码："), grp_Login);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(40, 62, 64, 26);
     edt_password = new QLineEdit(grp_Login);
     edt_password->setObjectName(QStringLiteral("edt_password"));
-    edt_password->setGeometry(106, 62, 200, 26);
     edt_password->setEchoMode(QLineEdit::Password);
     Label2->setBuddy(edt_password);
 
     Label4 = new QLabel(QStringLiteral("登录遇到问题？请联系在线客服："), grp_Login);
     Label4->setObjectName(QStringLiteral("Label4"));
-    Label4->setGeometry(40, 100, 190, 24);
     img_pingtaiQQ = new ClickLabel(QStringLiteral("img_pingtaiQQ"), grp_Login);
-    img_pingtaiQQ->setGeometry(232, 101, 77, 22);
     img_pingtaiQQ->setPixmap(QQContactPixmap());
     img_pingtaiQQ->setAccessibleName(QStringLiteral("在线客服"));
     img_pingtaiQQ->setToolTip(QStringLiteral("在线客服"));
@@ -87,12 +81,10 @@ TfrmLogin::TfrmLogin(const Services& services, QWidget* parent, const QString& s
 
     chk_Saveconfig = new QCheckBox(QStringLiteral("保存登录信息"), this);
     chk_Saveconfig->setObjectName(QStringLiteral("chk_Saveconfig"));
-    chk_Saveconfig->setGeometry(20, 236, 120, 26);
     chk_Saveconfig->setChecked(true);
 
     lbl_userregister = new ClickLabel(QStringLiteral("lbl_userregister"), this);
     lbl_userregister->setText(QStringLiteral("<a href=\"#\">注册账户</a>"));
-    lbl_userregister->setGeometry(150, 236, 70, 26);
     lbl_userregister->setAlignment(Qt::AlignCenter);
     lbl_userregister->setAccessibleName(QStringLiteral("注册账户"));
     lbl_userregister->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -100,9 +92,59 @@ TfrmLogin::TfrmLogin(const Services& services, QWidget* parent, const QString& s
 
     btn_Login = new QPushButton(QStringLiteral("登录(&L)"), this);
     btn_Login->setObjectName(QStringLiteral("btn_Login"));
-    btn_Login->setGeometry(261, 232, 110, 32);
     btn_Login->setDefault(true);
     connect(btn_Login, &QPushButton::clicked, this, &TfrmLogin::btn_LoginClick);
+
+    // The banner across the top; below it the boxes, indented in their group, and the row of the
+    // check box, the sign-up link and the button.
+    auto* fields = new QGridLayout(grp_Login);
+    fields->setContentsMargins(39, 11, 10, 14);
+    fields->setHorizontalSpacing(2);
+    fields->setVerticalSpacing(8);
+    SetLeastSize(*Label1, QSize(64, 26));
+    SetLeastSize(*Label2, QSize(64, 26));
+    SetLeastSize(*edt_username, QSize(200, 26));
+    SetLeastSize(*edt_password, QSize(200, 26));
+    fields->addWidget(Label1, 0, 0);
+    fields->addWidget(edt_username, 0, 1);
+    fields->addWidget(Label2, 1, 0);
+    fields->addWidget(edt_password, 1, 1);
+    auto* support = new QHBoxLayout;
+    support->setContentsMargins(0, 4, 0, 0);
+    support->setSpacing(2);
+    SetLeastSize(*Label4, QSize(190, 24));
+    support->addWidget(Label4);
+    support->addWidget(img_pingtaiQQ);
+    support->addStretch(1);
+    fields->addLayout(support, 2, 0, 1, 3);
+    fields->setColumnStretch(2, 1);
+    fields->setRowStretch(3, 1);
+
+    SetLeastSize(*chk_Saveconfig, QSize(120, 26));
+    SetLeastSize(*lbl_userregister, QSize(70, 26));
+    SetLeastSize(*btn_Login, QSize(110, 32));
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(10, 0, 0, 0);
+    bottom->setSpacing(10);
+    bottom->addWidget(chk_Saveconfig, 0, Qt::AlignVCenter);
+    bottom->addWidget(lbl_userregister, 0, Qt::AlignVCenter);
+    bottom->addStretch(1);
+    bottom->addWidget(btn_Login);
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(10, 8, 10, 12);
+    body->setSpacing(8);
+    body->addWidget(grp_Login, 1);
+    body->addLayout(bottom);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Image1);
+    layout->addLayout(body, 1);
+    // The banner is drawn for the dialog's width: the designed one, or a wider one that a larger
+    // font asked for.
+    Image1->setFixedHeight(70);
+    Image1->setPixmap(BannerPixmap(FixDialogSize(*this, QSize(381, 276)).width()));
 
     // The links take the focus too, in the order they are seen below the boxes; the banner last.
     setTabOrder(edt_username, edt_password);

@@ -2,12 +2,15 @@
 
 #include "model/uAccountInput.h"
 #include "model/uCommonVarConst.h"
+#include "widgets/DialogLayout.h"
 #include "widgets/RequestQueue.h"
 
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 bool SameTextAsciiCase(const QString& a, const QString& b) {
     if (a.size() != b.size()) return false;
@@ -20,45 +23,47 @@ bool SameTextAsciiCase(const QString& a, const QString& b) {
     return true;
 }
 
-namespace {
-QLineEdit* addRow(QWidget* parent, QLabel*& label, const QString& labelName, const QString& caption,
-                  const QString& editName, int y) {
-    label = new QLabel(caption, parent);
-    label->setObjectName(labelName);
-    label->setGeometry(20, y, 150, 28);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(editName);
-    edit->setGeometry(176, y, 260, 28);
-    edit->setStyleSheet(QStringLiteral("QLineEdit { background: #A6CAF0; }"));
-    label->setBuddy(edit);
-    return edit;
-}
-} // namespace
-
 TfrmModifyUserPass::TfrmModifyUserPass(const Services& services, QWidget* parent)
     : QDialog(parent), m_services(services), m_requests(new RequestQueue(services, this)) {
     setObjectName(QStringLiteral("frmModifyUserPass"));
     setWindowTitle(QStringLiteral("修改登录密码"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(496, 249);
-
     grp_Pass = new QGroupBox(QStringLiteral("修改登录密码："), this);
     grp_Pass->setObjectName(QStringLiteral("grp_Pass"));
-    grp_Pass->setGeometry(10, 8, 476, 184);
-    edt_olduserpass = addRow(grp_Pass, Label1, QStringLiteral("Label1"), QStringLiteral("原有密码："),
-                             QStringLiteral("edt_olduserpass"), 34);
-    edt_newuserpass = addRow(grp_Pass, Label2, QStringLiteral("Label2"), QStringLiteral("你想要的新密码："),
-                             QStringLiteral("edt_newuserpass"), 80);
-    edt_confirmnewuserpass = addRow(grp_Pass, Label3, QStringLiteral("Label3"), QStringLiteral("请再次输入新密码："),
-                                    QStringLiteral("edt_confirmnewuserpass"), 126);
+    auto* form = new QGridLayout(grp_Pass);
+    form->setContentsMargins(19, 17, 10, 10);
+    form->setHorizontalSpacing(6);
+    form->setVerticalSpacing(18);
+    const QSize caption(150, 28);
+    const QSize box(260, 28);
+    edt_olduserpass = AddCaptionedRow(
+        *form, 0, {QStringLiteral("Label1"), QStringLiteral("原有密码："), QStringLiteral("edt_olduserpass")}, Label1,
+        caption, box);
+    edt_newuserpass = AddCaptionedRow(
+        *form, 1, {QStringLiteral("Label2"), QStringLiteral("你想要的新密码："), QStringLiteral("edt_newuserpass")},
+        Label2, caption, box);
+    edt_confirmnewuserpass = AddCaptionedRow(
+        *form, 2,
+        {QStringLiteral("Label3"), QStringLiteral("请再次输入新密码："), QStringLiteral("edt_confirmnewuserpass")},
+        Label3, caption, box);
+    for (QLineEdit* edit : {edt_olduserpass, edt_newuserpass, edt_confirmnewuserpass})
+        edit->setStyleSheet(QStringLiteral("QLineEdit { background: #A6CAF0; }"));
+    form->setColumnStretch(2, 1);
+    form->setRowStretch(3, 1);
 
     btn_ModifyPass = new QPushButton(QStringLiteral("修改密码"), this);
     btn_ModifyPass->setObjectName(QStringLiteral("btn_ModifyPass"));
-    btn_ModifyPass->setGeometry(376, 204, 110, 34);
+    SetLeastSize(*btn_ModifyPass, QSize(110, 34));
     btn_ModifyPass->setDefault(true);
     connect(btn_ModifyPass, &QPushButton::clicked, this, &TfrmModifyUserPass::btn_ModifyPassClick);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 8, 10, 11);
+    layout->setSpacing(12);
+    layout->addWidget(grp_Pass, 1);
+    layout->addWidget(btn_ModifyPass, 0, Qt::AlignRight);
+    FixDialogSize(*this, QSize(496, 249));
 
     setTabOrder(edt_olduserpass, edt_newuserpass);
     setTabOrder(edt_newuserpass, edt_confirmnewuserpass);

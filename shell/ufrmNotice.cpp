@@ -1,9 +1,11 @@
 #include "shell/ufrmNotice.h"
 
-#include <QFrame>
+#include "widgets/DialogLayout.h"
+
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 QStringList TfrmNotice::NoticeLines() {
     return {
@@ -23,35 +25,21 @@ QStringList TfrmNotice::NoticeLines() {
     };
 }
 
-namespace {
-QFrame* rule(QWidget* parent, int y) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    line->setGeometry(14, y, 398, 2);
-    return line;
-}
-} // namespace
-
 TfrmNotice::TfrmNotice(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmNotice"));
     setWindowTitle(QStringLiteral("重要提示"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setFixedSize(426, 403);
     setAutoFillBackground(true);
     setStyleSheet(QStringLiteral("#frmNotice { background: white; border: 1px solid #398DEE; }"));
 
-    rule(this, 14);
     lbl_Title = new QLabel(QStringLiteral(" [ 重点提醒 ] "), this);
     lbl_Title->setObjectName(QStringLiteral("lbl_Title"));
-    lbl_Title->setGeometry(14, 20, 398, 24);
+    SetLeastSize(*lbl_Title, QSize(0, 24));
     lbl_Title->setAlignment(Qt::AlignCenter);
     lbl_Title->setStyleSheet(QStringLiteral("color: #0066CC; font-weight: bold; font-size: 13px;"));
-    rule(this, 50);
 
     RichEdit1 = new QPlainTextEdit(this);
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
-    RichEdit1->setGeometry(14, 60, 397, 286);
     RichEdit1->setReadOnly(true);
     RichEdit1->setAccessibleName(QStringLiteral("重点提醒"));
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -60,8 +48,23 @@ TfrmNotice::TfrmNotice(QWidget* parent) : QDialog(parent) {
 
     btn_OK = new QPushButton(QStringLiteral("确定(&Y)"), this);
     btn_OK->setObjectName(QStringLiteral("btn_OK"));
-    btn_OK->setGeometry(163, 358, 100, 32);
+    SetLeastSize(*btn_OK, QSize(100, 32));
     btn_OK->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     btn_OK->setDefault(true);
     connect(btn_OK, &QPushButton::clicked, this, &QDialog::accept);
+
+    // The title between two rules, the text taking what is left, the button in the middle below.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 14, 14, 13);
+    layout->setSpacing(0);
+    layout->addWidget(NewRule(this));
+    layout->addSpacing(4);
+    layout->addWidget(lbl_Title);
+    layout->addSpacing(6);
+    layout->addWidget(NewRule(this));
+    layout->addSpacing(8);
+    layout->addWidget(RichEdit1, 1);
+    layout->addSpacing(12);
+    layout->addWidget(btn_OK, 0, Qt::AlignHCenter);
+    FixDialogSize(*this, QSize(426, 403));
 }

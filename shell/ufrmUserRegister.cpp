@@ -3,30 +3,19 @@
 #include "model/uAccountInput.h"
 #include "model/uVarConst.h"
 #include "widgets/ClickLabel.h"
+#include "widgets/DialogLayout.h"
 #include "widgets/RequestQueue.h"
 #include "widgets/udmResource.h"
 
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 QString ReadInviteCookie() { return QString(); }
-
-namespace {
-QLineEdit* addRow(QWidget* parent, QLabel*& label, const QString& labelName, const QString& caption,
-                  const QString& editName, int y) {
-    label = new QLabel(caption, parent);
-    label->setObjectName(labelName);
-    label->setGeometry(20, y, 100, 26);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(editName);
-    edit->setGeometry(126, y, 220, 26);
-    label->setBuddy(edit);
-    return edit;
-}
-} // namespace
 
 TfrmUserRegister::TfrmUserRegister(const Services& services, QWidget* parent)
     : QDialog(parent), m_services(services), m_requests(new RequestQueue(services, this)) {
@@ -34,52 +23,86 @@ TfrmUserRegister::TfrmUserRegister(const Services& services, QWidget* parent)
     setWindowTitle(QStringLiteral("用户注册"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(471, 346);
-
     grp_UserInfo = new QGroupBox(QStringLiteral("填写注册用户信息："), this);
     grp_UserInfo->setObjectName(QStringLiteral("grp_UserInfo"));
-    grp_UserInfo->setGeometry(10, 8, 451, 284);
+    auto* form = new QGridLayout(grp_UserInfo);
+    form->setContentsMargins(19, 9, 10, 10);
+    form->setHorizontalSpacing(6);
+    form->setVerticalSpacing(6);
+    const QSize caption(100, 26);
+    const QSize box(220, 26);
 
-    edt_username = addRow(grp_UserInfo, Label1, QStringLiteral("Label1"), QStringLiteral("登录用户名："),
-                          QStringLiteral("edt_username"), 26);
-    edt_userpass = addRow(grp_UserInfo, Label2, QStringLiteral("Label2"), QStringLiteral("登录密码："),
-                          QStringLiteral("edt_userpass"), 58);
-    edt_qq = addRow(grp_UserInfo, Label6, QStringLiteral("Label6"), QStringLiteral("QQ号码："),
-                    QStringLiteral("edt_qq"), 90);
-    edt_shopkeeperusername = addRow(grp_UserInfo, Label3, QStringLiteral("Label3"), QStringLiteral("淘宝掌柜名："),
-                                    QStringLiteral("edt_shopkeeperusername"), 122);
-    edt_taobaoxiaohao = addRow(grp_UserInfo, Label4, QStringLiteral("Label4"), QStringLiteral("淘宝小号："),
-                               QStringLiteral("edt_taobaoxiaohao"), 154);
+    edt_username = AddCaptionedRow(
+        *form, 0, {QStringLiteral("Label1"), QStringLiteral("登录用户名："), QStringLiteral("edt_username")}, Label1,
+        caption, box);
+    edt_userpass = AddCaptionedRow(
+        *form, 1, {QStringLiteral("Label2"), QStringLiteral("登录密码："), QStringLiteral("edt_userpass")}, Label2,
+        caption, box);
+    edt_qq = AddCaptionedRow(*form, 2, {QStringLiteral("Label6"), QStringLiteral("QQ号码："), QStringLiteral("edt_qq")},
+                             Label6, caption, box);
+    edt_shopkeeperusername = AddCaptionedRow(
+        *form, 3, {QStringLiteral("Label3"), QStringLiteral("淘宝掌柜名："), QStringLiteral("edt_shopkeeperusername")},
+        Label3, caption, box);
+    edt_taobaoxiaohao = AddCaptionedRow(
+        *form, 4, {QStringLiteral("Label4"), QStringLiteral("淘宝小号："), QStringLiteral("edt_taobaoxiaohao")}, Label4,
+        caption, box);
 
+    // The two hints under the buyer account, close together, reaching past the boxes' right edge.
     Label5 = new QLabel(QStringLiteral("为保证店铺安全，请尽量使用小号接任务"), grp_UserInfo);
     Label5->setObjectName(QStringLiteral("Label5"));
-    Label5->setGeometry(126, 182, 300, 20);
+    SetLeastSize(*Label5, QSize(0, 20));
     Label5->setStyleSheet(QStringLiteral("color: #E8611A;"));
 
     Label8 = new QLabel(QStringLiteral("如果没有淘宝小号，可以联系客服购买"), grp_UserInfo);
     Label8->setObjectName(QStringLiteral("Label8"));
-    Label8->setGeometry(126, 204, 230, 24);
+    SetLeastSize(*Label8, QSize(226, 24));
     img_QQXiaohao = new ClickLabel(QStringLiteral("img_QQXiaohao"), grp_UserInfo);
-    img_QQXiaohao->setGeometry(356, 205, 77, 22);
     img_QQXiaohao->setPixmap(QQContactPixmap());
     img_QQXiaohao->setAccessibleName(QStringLiteral("联系客服"));
     img_QQXiaohao->setToolTip(QStringLiteral("联系客服"));
     connect(img_QQXiaohao, &ClickLabel::clicked, this, [this] { OpenLink(m_services, this, SupportQQChatLink()); });
 
-    edt_inviteuserid = addRow(grp_UserInfo, Label7, QStringLiteral("Label7"), QStringLiteral("邀请人ID："),
-                              QStringLiteral("edt_inviteuserid"), 238);
+    auto* contact = new QHBoxLayout;
+    contact->setSpacing(4);
+    contact->addWidget(Label8);
+    contact->addWidget(img_QQXiaohao);
+    contact->addStretch(1);
+    auto* hints = new QVBoxLayout;
+    hints->setContentsMargins(0, 0, 0, 4);
+    hints->setSpacing(2);
+    hints->addWidget(Label5);
+    hints->addLayout(contact);
+    form->addLayout(hints, 5, 1, 1, 2);
+
+    edt_inviteuserid = AddCaptionedRow(
+        *form, 6, {QStringLiteral("Label7"), QStringLiteral("邀请人ID："), QStringLiteral("edt_inviteuserid")}, Label7,
+        caption, box);
     edt_inviteuserid->setPlaceholderText(QStringLiteral("如果没有邀请人ID，请留空"));
+    form->setColumnStretch(2, 1);
+    form->setRowStretch(7, 1);
 
     btn_register = new QPushButton(QStringLiteral("注册账户"), this);
     btn_register->setObjectName(QStringLiteral("btn_register"));
-    btn_register->setGeometry(241, 302, 105, 32);
+    SetLeastSize(*btn_register, QSize(105, 32));
     btn_register->setDefault(true);
     connect(btn_register, &QPushButton::clicked, this, &TfrmUserRegister::btn_registerClick);
 
     btn_Close = new QPushButton(QStringLiteral("关闭窗口"), this);
     btn_Close->setObjectName(QStringLiteral("btn_Close"));
-    btn_Close->setGeometry(356, 302, 105, 32);
+    SetLeastSize(*btn_Close, QSize(105, 32));
     connect(btn_Close, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addStretch(1);
+    buttons->addWidget(btn_register);
+    buttons->addWidget(btn_Close);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 8, 10, 12);
+    layout->setSpacing(10);
+    layout->addWidget(grp_UserInfo, 1);
+    layout->addLayout(buttons);
+    FixDialogSize(*this, QSize(471, 346));
 
     setTabOrder(edt_username, edt_userpass);
     setTabOrder(edt_userpass, edt_qq);
