@@ -139,9 +139,11 @@ private slots:
     // login does not replace it.
     void onlyARegularFileOfBoundedSizeIsRead_data() {
         QTest::addColumn<QString>("kind");
+#ifndef Q_OS_WIN // FIFOs and device files are the POSIX systems' own
         QTest::newRow("FIFO") << "fifo";
         QTest::newRow("link to a FIFO") << "link to fifo";
         QTest::newRow("link to /dev/zero") << "zero";
+#endif
         QTest::newRow("over 64 KiB") << "long";
     }
     void onlyARegularFileOfBoundedSizeIsRead() {
@@ -150,6 +152,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("client.ini"));
         const QString fifo = dir.filePath(QStringLiteral("fifo"));
         QByteArray longText = "[login]\nusername=long\nuserpass=pw\n";
+#ifndef Q_OS_WIN
         if (kind == QLatin1String("fifo")) {
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         } else if (kind == QLatin1String("link to fifo")) {
@@ -157,7 +160,9 @@ private slots:
             QVERIFY(QFile::link(fifo, path));
         } else if (kind == QLatin1String("zero")) {
             QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
-        } else {
+        } else
+#endif
+        {
             while (longText.size() <= 64 * 1024) longText += "; a comment to make the file long\n";
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -176,11 +181,13 @@ private slots:
         if (kind == QLatin1String("long")) {
             QCOMPARE(readAll(path), longText);
         } else {
+#ifndef Q_OS_WIN
             const QFileInfo info(path);
             QCOMPARE(info.isSymLink(), kind != QLatin1String("fifo"));
             struct stat target {};
             QCOMPARE(::stat(QFile::encodeName(path).constData(), &target), 0);
             QVERIFY(kind == QLatin1String("zero") ? S_ISCHR(target.st_mode) : S_ISFIFO(target.st_mode));
+#endif
         }
     }
 

@@ -6,21 +6,26 @@
 #include <QSortFilterProxyModel>
 #include <QTest>
 
+#include <optional>
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/allocator_interface.h>
-#else
+#elif defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 namespace {
 
-// The bytes the program holds on its heap right now.
-qint64 heapInUse() {
+// The bytes the program holds on its heap right now; none where the C library does not say (the
+// Windows build's C runtime).
+std::optional<qint64> heapInUse() {
 #if defined(__SANITIZE_ADDRESS__)
     return qint64(__sanitizer_get_current_allocated_bytes());
-#else
+#elif defined(__GLIBC__)
     const struct mallinfo2 info = mallinfo2();
     return qint64(info.uordblks + info.hblkhd);
+#else
+    return std::nullopt;
 #endif
 }
 
@@ -55,11 +60,15 @@ private slots:
         view.show();
 
         for (int page = 0; page < 5; ++page) fillPage(rows, page);
-        const qint64 before = heapInUse();
+        const std::optional<qint64> before = heapInUse();
         for (int page = 5; page < 35; ++page) fillPage(rows, page);
-        const qint64 grown = heapInUse() - before;
-        // Thirty pages of new names: what one page holds, and nothing that adds up page by page.
-        QVERIFY2(grown < 4 * 1024 * 1024, qPrintable(QStringLiteral("the heap grew by %1 bytes").arg(grown)));
+        if (const std::optional<qint64> after = heapInUse(); before && after) {
+            const qint64 grown = *after - *before;
+            // Thirty pages of new names: what one page holds, and nothing that adds up page by page.
+            QVERIFY2(grown < 4 * 1024 * 1024, qPrintable(QStringLiteral("the heap grew by %1 bytes").arg(grown)));
+        } else {
+            qWarning("the heap is not measured here (no glibc): its growth is not checked");
+        }
 
         QCOMPARE(view.columnWidth(0), 50);
         QCOMPARE(view.columnWidth(1), ListView::MaximumColumnWidth);
