@@ -56,6 +56,7 @@ private slots:
         QCOMPARE(welcome.lbl_lastuptime->text(), QStringLiteral("上一次登录时间：2016-05-01 08:30:00"));
         QCOMPARE(server.requestCount(), std::size_t(0)); // 100 ms later
         QTRY_COMPARE(server.requestCount(), std::size_t(1));
+        QVERIFY(SettleRequests());
         const RecordedRequest sent = server.lastRequest();
         QCOMPARE(sent.headValue(QStringLiteral("head_command")), QStringLiteral("15"));
         QCOMPARE(sent.data, QStringList{QStringLiteral("clientversion=1.0.0.0")});
