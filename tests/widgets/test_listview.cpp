@@ -9,7 +9,9 @@
 #include <optional>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+#include <cstddef>
+// The sanitizer's runtime says what its heap holds (GCC ships the runtime, not this declaration's header).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #elif defined(__GLIBC__)
 #include <malloc.h>
 #endif
