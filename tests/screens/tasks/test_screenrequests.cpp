@@ -289,7 +289,7 @@ private slots:
         int step = 0;
         QTimer user;
         connect(&user, &QTimer::timeout, this, [&] {
-            if (f.server.requestCount() != std::size_t(step + 1)) return;
+            if (f.server.requestCount() != std::size_t(step) + 1) return;
             depths.append(QThread::currentThread()->loopLevel());
             if (step++ == 0) {
                 f.search(kind, QStringLiteral("T5"));
