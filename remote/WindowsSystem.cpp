@@ -20,7 +20,8 @@ QString ProgramFolder() { return QFileInfo(ProgramFile()).absolutePath(); }
 
 QString FileVersionText(const QString& path) {
     const QString none = QStringLiteral("0.0.0.0");
-    const auto* name = reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16());
+    const QString nativePath = QDir::toNativeSeparators(path); // outlives every use of `name`
+    const auto* name = reinterpret_cast<const wchar_t*>(nativePath.utf16());
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(name, &ignored);
     if (size == 0) return none;

@@ -37,6 +37,21 @@ private slots:
         QCOMPARE(FileVersionText(file), version);
     }
 
+    // A path long enough to live on the heap, read again and again: the name handed to the system
+    // stays valid for every call that reads it.
+    void versionOfALongPathEveryTime() {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QString(120, u'长'));
+        QVERIFY(QDir().mkpath(folder));
+        const QString copy = folder + QStringLiteral("/client.exe");
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+        for (int round = 0; round < 200; ++round) {
+            const QString version = FileVersionText(copy);
+            if (version != QStringLiteral("1.0.0.0"))
+                QFAIL(qPrintable(QStringLiteral("round %1 read %2").arg(round).arg(version)));
+        }
+    }
+
     void clientVersionIsTheProgramsOwn() {
         QCOMPARE(ProgramFile(), QCoreApplication::applicationFilePath());
         QCOMPARE(ClientVersionText(), QStringLiteral("1.0.0.0"));

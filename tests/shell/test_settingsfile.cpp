@@ -111,8 +111,10 @@ private slots:
 
         QCOMPARE(settings.writeLogin({QStringLiteral("王五"), QStringLiteral("p,w;\"x\"")}), QString());
         QCOMPARE(readAll(path), after);
+#ifndef Q_OS_WIN // Windows keeps access in the profile folder's access list, not in mode bits
         QCOMPARE(QFile::permissions(path) & NotOwner, QFileDevice::Permissions());
         QCOMPARE(QFile::permissions(path) & OwnerOnly, OwnerOnly);
+#endif
         const SavedLogin reread = settings.readLogin();
         QCOMPARE(reread.username, QStringLiteral("王五"));
         QCOMPARE(reread.userpass, QStringLiteral("p,w;\"x\""));

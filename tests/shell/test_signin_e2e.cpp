@@ -26,6 +26,15 @@ class TestSignInEndToEnd : public QObject {
         return SettleRequests() && dialog.FbCloseAfterLogin;
     }
 
+    // The password a login dialog opened now fills in from what was saved: the settings file's, or
+    // the one the desktop's secret store took over from it (its answer comes later).
+    static QString savedPassword(const Services& services, const QString& settings) {
+        TfrmLogin dialog(services, nullptr, settings);
+        auto* field = Child<QLineEdit>(&dialog, "edt_password");
+        QTest::qWaitFor([field] { return !field->text().isEmpty(); }, 5000);
+        return field->text();
+    }
+
 private slots:
     void signUpLogInDashboardAndPasswordChange() {
         ServerProcess server(true);
@@ -87,13 +96,13 @@ private slots:
         QVERIFY(SettleRequests());
         QVERIFY(t.prompter.entries.empty());
 
-        // The old password no longer logs in; the new one does. The settings file kept the old one.
+        // The old password no longer logs in; the new one does. The saved login kept the old one.
         QVERIFY(!login(t.services, settings, QStringLiteral("端到端用户"), QStringLiteral("Start123")));
         QVERIFY(t.prompter.lastText().startsWith(QStringLiteral("登陆失败:")));
         QCOMPARE(t.prompter.last()->icon, MessageIcon::Error);
-        QCOMPARE(SettingsFile(settings).readLogin().userpass, QStringLiteral("Start123"));
+        QCOMPARE(savedPassword(t.services, settings), QStringLiteral("Start123"));
         QVERIFY(login(t.services, settings, QStringLiteral("端到端用户"), QStringLiteral("Next456")));
-        QCOMPARE(SettingsFile(settings).readLogin().userpass, QStringLiteral("Next456"));
+        QCOMPARE(savedPassword(t.services, settings), QStringLiteral("Next456"));
     }
 
     void demoUserDashboardShowsTheServersFigures() {
