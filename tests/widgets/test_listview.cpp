@@ -73,7 +73,8 @@ private slots:
         }
 
         // Short ids ("T699" at most): the least width, or a few pixels more where the font is wider.
-        QVERIFY2(view.columnWidth(0) >= 50 && view.columnWidth(0) < 80, qPrintable(QString::number(view.columnWidth(0))));
+        QVERIFY2(view.columnWidth(0) >= 50 && view.columnWidth(0) < 80,
+                 qPrintable(QString::number(view.columnWidth(0))));
         QCOMPARE(view.columnWidth(1), ListView::MaximumColumnWidth);
         QCOMPARE(view.columnWidth(2), 80);
         QVERIFY(view.widthCacheBytes() <= ListView::WidthCacheBytes);
