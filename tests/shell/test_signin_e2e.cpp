@@ -31,7 +31,7 @@ class TestSignInEndToEnd : public QObject {
     static QString savedPassword(const Services& services, const QString& settings) {
         TfrmLogin dialog(services, nullptr, settings);
         auto* field = Child<QLineEdit>(&dialog, "edt_password");
-        QTest::qWaitFor([field] { return !field->text().isEmpty(); }, 5000);
+        if (!QTest::qWaitFor([field] { return !field->text().isEmpty(); }, 5000)) return {};
         return field->text();
     }
 
