@@ -1,20 +1,27 @@
 #pragma once
-// What the tests of the saved password share: they run on a private session bus of their own
-// (dbus-run-session with a configuration that starts no service by itself, so only what a test
-// starts is on it), and they read a saved login back in a second process of the test program, as the
-// next start of the client would.
+// What the tests of the saved password share: a login saved through the login dialog, and the saved
+// login read back in a second process of the test program, as the next start of the client would. On
+// Linux they run on a private session bus of their own (dbus-run-session with a configuration that
+// starts no service by itself, so only what a test starts is on it).
 #include "shell/ufrmLogin.h"
+#include "tests/shell/ShellFixtures.h"
 #include "tests/support/TestServices.h"
 #include "tests/support/WidgetProbe.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 #include <functional>
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace secret_store_fixtures {
 
@@ -48,16 +55,36 @@ inline QString ReadBackInNewProcess(const QString& settingsPath) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// Logs in through the login dialog with "保存登录信息" ticked, against a scripted server.
+inline void SaveLogin(const QString& settingsPath, const QString& username, const QString& password) {
+    ScriptedServer server;
+    TestServices t(server.settings());
+    TfrmLogin login(t.services, nullptr, settingsPath);
+    login.show();
+    Child<QLineEdit>(&login, "edt_username")->setText(username);
+    Child<QLineEdit>(&login, "edt_password")->setText(password);
+    QVERIFY(Child<QCheckBox>(&login, "chk_Saveconfig")->isChecked());
+    server.enqueueJson(shell_fixtures::LoginReply(username.toStdString(), password.toStdString()));
+    Child<QPushButton>(&login, "btn_Login")->click();
+    QVERIFY(SettleRequests());
+    QVERIFY(login.FbCloseAfterLogin); // a store that fails never stops the login
+    QCOMPARE(t.prompter.entries.size(), std::size_t(0));
+}
+
 // The second process: the login dialog of a new start of the client, once the saved password (from
-// the file or from the store) is in it.
-inline int ShowSavedLogin(const QString& settingsPath) {
+// the file or from the store) is in it, written as UTF-8 "name\npassword". A store that has not
+// answered within `waitMs` shows as an empty password, as nothing saved at all does.
+inline int ShowSavedLogin(const QString& settingsPath, int waitMs) {
     TestServices t;
     TfrmLogin login(t.services, nullptr, settingsPath);
-    // Nothing saved at all shows as an empty password after the wait.
-    (void)QTest::qWaitFor([&] { return !Child<QLineEdit>(&login, "edt_password")->text().isEmpty(); }, 30000);
-    std::fputs(qPrintable(Child<QLineEdit>(&login, "edt_username")->text() + u'\n' +
-                          Child<QLineEdit>(&login, "edt_password")->text()),
-               stdout);
+    QLineEdit* const password = Child<QLineEdit>(&login, "edt_password");
+    (void)QTest::qWaitFor([password] { return !password->text().isEmpty(); }, waitMs);
+#ifdef Q_OS_WIN
+    _setmode(_fileno(stdout), _O_BINARY); // the bytes as they are, without the text mode's line ends
+#endif
+    const QByteArray shown = (Child<QLineEdit>(&login, "edt_username")->text() + u'\n' + password->text()).toUtf8();
+    std::fwrite(shown.constData(), 1, std::size_t(shown.size()), stdout);
+    std::fflush(stdout);
     return 0;
 }
 
@@ -89,7 +116,7 @@ inline int RunOnPrivateBus(int argc, char** argv) {
 inline int TestMain(int argc, char** argv, const std::function<int(int, char**)>& runTests) {
     if (argc == 3 && qstrcmp(argv[1], "--show-saved-login") == 0) {
         QApplication app(argc, argv);
-        return ShowSavedLogin(QString::fromLocal8Bit(argv[2]));
+        return ShowSavedLogin(QString::fromLocal8Bit(argv[2]), 30000); // a keyring can be slow to answer
     }
     if (!qEnvironmentVariableIsSet(PrivateBusMark)) {
         QCoreApplication app(argc, argv);

@@ -4,15 +4,11 @@
 // test password, where the password goes into the store after the login and the file then keeps
 // `userpass=` empty.
 // A second process of this program reads the saved login back, as the next start of the client does.
-#include "shell/ufrmLogin.h"
 #include "tests/shell/SecretStoreFixtures.h"
 #include "tests/shell/ShellFixtures.h"
 
-#include <QCheckBox>
 #include <QFile>
-#include <QLineEdit>
 #include <QProcess>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,22 +16,6 @@ using namespace secret_store_fixtures;
 using namespace shell_fixtures;
 
 namespace {
-// Logs in through the login dialog with "保存登录信息" ticked, against a scripted server.
-void saveLogin(const QString& settingsPath, const QString& username, const QString& password) {
-    ScriptedServer server;
-    TestServices t(server.settings());
-    TfrmLogin login(t.services, nullptr, settingsPath);
-    login.show();
-    Child<QLineEdit>(&login, "edt_username")->setText(username);
-    Child<QLineEdit>(&login, "edt_password")->setText(password);
-    QVERIFY(Child<QCheckBox>(&login, "chk_Saveconfig")->isChecked());
-    server.enqueueJson(LoginReply(username.toStdString(), password.toStdString()));
-    Child<QPushButton>(&login, "btn_Login")->click();
-    QVERIFY(SettleRequests());
-    QVERIFY(login.FbCloseAfterLogin); // a store that fails never stops the login
-    QCOMPARE(t.prompter.entries.size(), std::size_t(0));
-}
-
 // The password the store holds for `username`, looked up with the desktop's own tool.
 QString storedPassword(const QString& username) {
     QProcess lookup;
@@ -56,7 +36,7 @@ private slots:
 
     void withoutAStoreThePasswordStaysInTheFile() {
         const QString path = m_home.filePath(QStringLiteral("nostore.ini"));
-        saveLogin(path, QStringLiteral("alice"), QStringLiteral("pw,1"));
+        SaveLogin(path, QStringLiteral("alice"), QStringLiteral("pw,1"));
         QCOMPARE(ReadAll(path), QByteArray("[login]\nusername=alice\nuserpass=pw,1\n"));
         QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
                  QFileDevice::Permissions());
@@ -76,13 +56,13 @@ private slots:
 
         // ... and moves into the store at the next saved login, after it: the file keeps it until the
         // store has it.
-        saveLogin(path, QStringLiteral("demo1"), QStringLiteral("s3cret;\\x"));
+        SaveLogin(path, QStringLiteral("demo1"), QStringLiteral("s3cret;\\x"));
         QTRY_COMPARE_WITH_TIMEOUT(ReadAll(path), QByteArray("; mine\n[login]\nusername=demo1\nuserpass=\n"), 30000);
         QCOMPARE(storedPassword(QStringLiteral("demo1")), QStringLiteral("s3cret;\\x"));
         QCOMPARE(ReadBackInNewProcess(path), QStringLiteral("demo1\ns3cret;\\x"));
 
         // Another user saved next: that user's password is stored, the first one's is removed.
-        saveLogin(path, QStringLiteral("demo2"), QStringLiteral("pw2"));
+        SaveLogin(path, QStringLiteral("demo2"), QStringLiteral("pw2"));
         QTRY_COMPARE_WITH_TIMEOUT(ReadAll(path), QByteArray("; mine\n[login]\nusername=demo2\nuserpass=\n"), 30000);
         QCOMPARE(storedPassword(QStringLiteral("demo2")), QStringLiteral("pw2"));
         QTRY_COMPARE_WITH_TIMEOUT(storedPassword(QStringLiteral("demo1")), QString(), 30000);
