@@ -92,6 +92,8 @@ TfrmPublishTask::TfrmPublishTask(const Services& services, QWidget* parent)
     Label6->setToolTip(waitHint);
     addRow(4, Label6, waits, namedLabel("Label14", waitHint, grp_TaskInfo));
     Label6->setBuddy(rb_2hour);
+    // The row of choices is read out under its own label, not under the group box's title.
+    waits->setAccessibleName(Label6->text());
 
     mmo_detailrequirement = new QPlainTextEdit(grp_TaskInfo);
     mmo_detailrequirement->setObjectName(QStringLiteral("mmo_detailrequirement"));

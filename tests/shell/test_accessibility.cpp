@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -379,6 +380,15 @@ private slots:
             const QString name = accessibleName(input);
             if (name.isEmpty() || name != label)
                 unnamed.append(input->objectName() + QStringLiteral(" \"") + name + u'"');
+        }
+        // A row of choices (its label's buddy is the first of them) is named by that label, not by the
+        // group box around the rows.
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+            const auto* choice = qobject_cast<QRadioButton*>(label->buddy());
+            if (!choice || !choice->isVisible()) continue;
+            const QString name = accessibleName(choice->parentWidget());
+            if (name != label->text().remove(u'&'))
+                unnamed.append(choice->objectName() + QStringLiteral("'s row \"") + name + u'"');
         }
         QCOMPARE(unnamed, QStringList());
     }
